@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Kernel.h"
 #include "compiler/Compiler.h"
+#include "compiler/CompilerHost.h"
 #include "front/ScriptGrammar.h"
 #include "runtime/CaseFold.h"
-#include "runtime/Hooks.h"
+#include "runtime/Upcalls.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 
@@ -65,9 +67,25 @@ private:
     TValue m_value;
 };
 
+// "$" globals made on first use in the bench tree's folder; nothing else of the resource
+// layer is needed to compile.
+class TBenchGlobals final : public IResourceHost {
+public:
+    TBenchFolder* folder = nullptr;
+    TResource* findOrMakeGlobal(std::string_view name) override {
+        if (TResource* found = folder->FindChild(name)) return found;
+        return &folder->add(std::make_unique<TBenchGlobal>(std::string(name)));
+    }
+    void makeScriptObject(TResource&) override {}
+    void destroyScriptObject(TResource&) override {}
+    std::unique_ptr<TResource> readResourceText(const std::string&) override { return nullptr; }
+    std::string relativeSource(const std::string& src) override { return src; }
+};
+
 // The tree the benchmarks compile against: the classes the generated source names, the
 // kernel library's classes (uncompiled), and "$" globals made on first use.
 struct TBenchTree {
+    TBenchGlobals m_globals;
     std::unique_ptr<TBenchFolder> root = std::make_unique<TBenchFolder>("kernel");
     struct TKernelClass {
         TRTTI* cls;
@@ -79,10 +97,8 @@ struct TBenchTree {
         SetRootResource(root.get());
         InstallCompiler();
         TBenchFolder& globals = root->folder("usrglobal");
-        RuntimeHooks().rootFallback = [&globals](std::string_view name) -> TResource* {
-            if (TResource* found = globals.FindChild(name)) return found;
-            return &globals.add(std::make_unique<TBenchGlobal>(std::string(name)));
-        };
+        m_globals.folder = &globals;
+        Kernel().setResourceHost(&m_globals);
         TBenchFolder& game = root->folder("bench").folder("game");
         TRTTI& chr = game.add(std::make_unique<TRTTI>("Char", ""));
         chr.MemberIndexOf("x");
@@ -102,7 +118,10 @@ struct TBenchTree {
             kernel.push_back({&folder.add(std::make_unique<TRTTI>(file.path().stem().string(), "")), text.str()});
         }
     }
-    ~TBenchTree() { SetRootResource(nullptr); }
+    ~TBenchTree() {
+        SetRootResource(nullptr);
+        Kernel().setResourceHost(nullptr);
+    }
 
     // The generated source names classes.game.Char etc.; the bench classes stand in for them
     // under a folder of their own, so the kernel's classes keep their names.
@@ -196,6 +215,7 @@ void LuaLoadTwin(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace varno;
+    TKernel kernel;  // the one context of the benchmark program
     benchmark::RegisterBenchmark("compile/class", CompileClassSource)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("lex+parse/class", LexParseClassSource)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("compile/kernel", CompileKernel)->Unit(benchmark::kMillisecond);

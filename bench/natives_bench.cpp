@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Kernel.h"
 #include "base/MessageBox.h"
 #include "compiler/Compiler.h"
 #include "runtime/Messages.h"
@@ -161,4 +162,7 @@ void BM_Script(benchmark::State& state, const TWorkload* w) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return varno::bench::RunSideBySide(argc, argv, kWorkloads, BM_Script, kLuaArray); }
+int main(int argc, char** argv) {
+    varno::TKernel kernel;
+    return varno::bench::RunSideBySide(argc, argv, kWorkloads, BM_Script, kLuaArray);
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Kernel.h"
 #include "runtime/Object.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
@@ -137,4 +138,11 @@ BENCHMARK(BM_FindMethodCached);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    varno::TKernel kernel;  // the one context of the benchmark program
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -16,7 +16,7 @@
 #include "resources/SystemPath.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
-#include "runtime/ProcessGlobals.h"
+#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 #include "startup/Boot.h"

@@ -6,10 +6,14 @@
 #include "app/Modes.h"
 #include "base/Error.h"
 #include "base/Text.h"
+#include "runtime/Kernel.h"
 
 int main(int argc, char** argv) {
     using namespace varno;
     try {
+        // The one context of the run: every layer reaches its tables through it, and it
+        // tears the kernel down when the mode is done.
+        TKernel kernel;
         const TCommandLine line = ParseCommandLine(argc, argv);
         if (line.help) {
             std::fputs(UsageText().c_str(), stdout);

@@ -4,27 +4,32 @@
 #include <exception>
 #include <memory>
 
+#include "compiler/CompilerHost.h"
 #include "compiler/Context.h"
 #include "compiler/Generators.h"
 #include "compiler/Relink.h"
 #include "front/ScriptGrammar.h"
 #include "front/ScriptNodes.h"
-#include "runtime/Hooks.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
 
 namespace varno {
 
+bool TCompilerHost::compileSource(TRTTI& cls, std::string_view text, bool report) {
+    return CompileClass(cls, text, report);
+}
+
+void TCompilerHost::compileClass(TRTTI&) {}
+
+void TCompilerHost::relink(TCompiledInfo& code, TRTTI& cls) { Relink(code, cls); }
+
 void InstallCompiler() {
     InstallStatementGenerators();
     InstallExpressionGenerators();
     InstallChainGenerators();
-    TRuntimeHooks& hooks = RuntimeHooks();
-    hooks.relink = [](TCompiledInfo& info, TRTTI& cls) { Relink(info, cls); };
-    hooks.compileSource = [](TRTTI& cls, std::string_view source, bool report) {
-        return CompileClass(cls, source, report);
-    };
+    TKernel& kernel = Kernel();
+    kernel.setCompiler(&kernel.part<TCompilerHost>());
 }
 
 std::optional<TCompileDiagnostic> CompileSource(TRTTI& cls, std::string_view source, TResource* root) {

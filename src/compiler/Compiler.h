@@ -11,11 +11,6 @@ namespace varno {
 class TRTTI;
 class TResource;
 
-// Installs every node generator into the front end's table, and the compiler's hooks
-// (re-linking, compiling source text) into RuntimeHooks(). Call once at start-up (and
-// in tests); calling it again changes nothing.
-void InstallCompiler();
-
 enum class TDiagnosticKind { Syntax, Compile };
 
 // The first error of a compile, not shown to anyone.

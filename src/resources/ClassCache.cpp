@@ -8,7 +8,8 @@
 #include "resources/MarkupFile.h"
 #include "resources/SystemPath.h"
 #include "runtime/ClassFile.h"
-#include "runtime/Hooks.h"
+#include "compiler/Compiler.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
@@ -48,10 +49,15 @@ void StoreInCache(const TRTTI& cls, const std::string& cacheFile, std::int32_t s
 
 }  // namespace
 
-TCompileStats& CompileStats() {
-    static TCompileStats stats;
-    return stats;
-}
+namespace {
+
+struct TCompileStatsPart final : TKernelPart {
+    TCompileStats stats;
+};
+
+}  // namespace
+
+TCompileStats& CompileStats() { return Kernel().part<TCompileStatsPart>().stats; }
 
 std::string ClassCacheName(std::string_view src) { return TempName(src, "c123_"); }
 
@@ -64,13 +70,8 @@ bool CompileClassCached(TRTTI& cls, std::string_view source, bool report) {
         stamp = SourceStamp(HostPath(cls.Src()));
         if (LoadFromCache(cls, cacheFile, stamp)) return false;
     }
-    const auto compile = RuntimeHooks().compileSource;
-    if (!compile) {
-        cls.SetCompileFailed(true);
-        return true;
-    }
     const TClock::time_point start = TClock::now();
-    const bool failed = compile(cls, source, report);
+    const bool failed = CompileClass(cls, source, report);
     CompileStats().compileSeconds += SecondsSince(start);
     if (cls.Compiled()) ++CompileStats().compiled;
     if (!cacheFile.empty() && cls.Compiled() && !cls.CompileFailed()) StoreInCache(cls, cacheFile, stamp);

@@ -4,22 +4,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/Kernel.h"
 #include "runtime/Value.h"
 
 namespace varno {
 namespace {
 
-// The trees handed to scripts. They are held here, outside the script heap, so that the
-// memory they own stays reachable for leak checkers as well.
-std::vector<std::unique_ptr<TSGML>>& Roots() {
-    static std::vector<std::unique_ptr<TSGML>> roots;
-    return roots;
-}
+// The trees handed to scripts, and their elements' wrappers. The trees are held here,
+// outside the script heap, so that the memory they own stays reachable for leak checkers.
+struct TElementState final : TKernelPart {
+    std::vector<std::unique_ptr<TSGML>> roots;
+    std::unordered_map<const TSGML*, TfElement*> wrappers;
+};
 
-std::unordered_map<const TSGML*, TfElement*>& Wrappers() {
-    static std::unordered_map<const TSGML*, TfElement*> wrappers;
-    return wrappers;
-}
+std::vector<std::unique_ptr<TSGML>>& Roots() { return Kernel().part<TElementState>().roots; }
+
+std::unordered_map<const TSGML*, TfElement*>& Wrappers() { return Kernel().part<TElementState>().wrappers; }
 
 }  // namespace
 

@@ -42,6 +42,11 @@ void TGlobalValue::WriteTo(TLines& lines, const std::string& indent) {
     lines.push_back(GlobalValueLine(indent, Name(), m_valueText));
 }
 
+void TGlobalValue::ForgetValues() {
+    TResource::ForgetValues();
+    m_value = TValue::Null();
+}
+
 void TGlobalValue::DropScriptValues() {
     TResource::DropScriptValues();
     if (m_value.tag == tvObject || m_value.tag == tvNative) m_value = TValue::Null();

@@ -20,6 +20,7 @@ public:
     void SetValueText(std::string text) { m_valueText = std::move(text); }
 
     TValue* ValueCell() override { return &m_value; }
+    void ForgetValues() override;
     // Counts Done, then runs Name + "=" + ValueText + ";" when ValueText is not empty
     // (on every pass that reaches it).
     void InitStep(TInitContext& context) override;

@@ -13,11 +13,12 @@
 #include "resources/MarkupError.h"
 #include "resources/MarkupFile.h"
 #include "resources/ModuleRes.h"
+#include "resources/ResourceHost.h"
 #include "resources/ResourceList.h"
 #include "resources/ResourceTree.h"
 #include "resources/SGML.h"
 #include "resources/SystemPath.h"
-#include "runtime/Hooks.h"
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
 
@@ -197,10 +198,9 @@ void SaveByName(std::string_view dottedName) {
 }
 
 void InstallResourceHooks() {
-    TRuntimeHooks& hooks = RuntimeHooks();
-    hooks.rootFallback = [](std::string_view name) { return FindOrMakeGlobal(name); };
-    hooks.readResourceText = [](const std::string& text) { return ReadResourceText(text); };
-    hooks.relativeSource = [](const std::string& src) { return RelativePath(src, ResourceBaseDir()); };
+    TKernel& kernel = Kernel();
+    kernel.setResourceHost(&kernel.part<TResourceHost>());
+    kernel.setCompiler(&kernel.part<TResourceCompilerHost>());
 }
 
 }  // namespace varno

@@ -60,8 +60,8 @@ void DeleteByName(std::string_view dottedName);
 void SaveResource(TResource& node);
 void SaveByName(std::string_view dottedName);
 
-// The runtime hooks of the tree: "$" globals at the root, reading a clone back, the
-// relative source path of class lines.
+// Makes the current context's resource host and compiler the resource layer's (see
+// ResourceHost.h). Calling it again changes nothing.
 void InstallResourceHooks();
 
 }  // namespace varno

@@ -7,13 +7,20 @@
 #include "resources/ResourceLoader.h"
 #include "resources/SGML.h"
 #include "runtime/CaseFold.h"
+#include "runtime/Eval.h"
+#include "runtime/Kernel.h"
 #include "runtime/ValueOps.h"
 
 namespace varno {
 namespace {
 
-TResourceList* g_globalFolder = nullptr;
-TScriptEvaluator g_evaluator;
+// The global folder and the evaluator override of the current kernel context.
+struct TTreeState final : TKernelPart {
+    TResourceList* globalFolder = nullptr;
+    TScriptEvaluator evaluator;
+};
+
+TTreeState& State() { return Kernel().part<TTreeState>(); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -31,16 +38,16 @@ TResourceList* FindFolder(std::string_view dottedName) {
     return dynamic_cast<TResourceList*>(FindResource(dottedName));
 }
 
-void SetGlobalFolder(TResourceList* folder) { g_globalFolder = folder; }
+void SetGlobalFolder(TResourceList* folder) { State().globalFolder = folder; }
 
-TResourceList* GlobalFolder() { return g_globalFolder; }
+TResourceList* GlobalFolder() { return State().globalFolder; }
 
 TResource* FindOrMakeGlobal(std::string_view name) {
-    if (g_globalFolder == nullptr || name.empty() || name.front() != '$') return nullptr;
-    if (TResource* found = g_globalFolder->FindChild(name)) return found;
+    if (State().globalFolder == nullptr || name.empty() || name.front() != '$') return nullptr;
+    if (TResource* found = State().globalFolder->FindChild(name)) return found;
     std::unique_ptr<TResource> made = ReadResourceText("<globalvalue name=\"" + EscapeAttr(name) + "\">");
     TResource* raw = made.get();
-    g_globalFolder->AddChild(std::move(made));
+    State().globalFolder->AddChild(std::move(made));
     return raw;
 }
 
@@ -67,13 +74,14 @@ std::string UniqueName(TResource& folder, std::string_view name) {
     return std::string(stem) + "_" + std::to_string(highest + 1);
 }
 
-void SetScriptEvaluator(TScriptEvaluator evaluator) { g_evaluator = std::move(evaluator); }
+void SetScriptEvaluator(TScriptEvaluator evaluator) { State().evaluator = std::move(evaluator); }
 
-const TScriptEvaluator& ScriptEvaluator() { return g_evaluator; }
+const TScriptEvaluator& ScriptEvaluator() { return State().evaluator; }
 
 int EvaluateScript(std::string_view text) {
-    if (!g_evaluator) return 1;
-    const TScriptEvaluator evaluator = g_evaluator;  // the run may replace the evaluator
+    if (Kernel().tearingDown()) return 1;
+    if (!State().evaluator) return Eval(text);
+    const TScriptEvaluator evaluator = State().evaluator;  // the run may replace the evaluator
     return evaluator(text);
 }
 

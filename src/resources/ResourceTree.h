@@ -29,9 +29,10 @@ TResource* FindOrMakeGlobal(std::string_view name);
 // whose names contain the stem.
 std::string UniqueName(TResource& folder, std::string_view name);
 
-// Runs generated script text (evaluation): 0 ran, 1 did not compile, 2 ended with a
-// run-time error. Start-up installs the interpreter's evaluator; without one nothing
-// runs and the result is 1.
+// Runs generated script text with Eval: 0 ran, 1 did not compile, 2 ended with a run-time
+// error. While the kernel's tree is being torn down nothing runs and the result is 1.
+// SetScriptEvaluator replaces Eval for the current context (tests watch the texts with
+// it); an empty evaluator goes back to Eval.
 using TScriptEvaluator = std::function<int(std::string_view)>;
 void SetScriptEvaluator(TScriptEvaluator evaluator);
 const TScriptEvaluator& ScriptEvaluator();

@@ -4,7 +4,6 @@
 #include "base/Error.h"
 #include "resources/Element.h"
 #include "resources/ResourceTree.h"
-#include "runtime/Hooks.h"
 #include "runtime/Log.h"
 #include "runtime/Resource.h"
 #include "runtime/ValueOps.h"
@@ -36,9 +35,5 @@ TValue MakeCMMLObject(TfElement& element) {
     return made != nullptr ? *made : TValue::Null();
 }
 
-void InstallScriptObjectHooks() {
-    RuntimeHooks().makeScriptObject = MakeResourceScriptObject;
-    RuntimeHooks().destroyScriptObject = DestroyResourceScriptObject;
-}
 
 }  // namespace varno

@@ -18,7 +18,5 @@ void DestroyResourceScriptObject(TResource& node);
 // $_tmp_cmml afterwards (null when the evaluation failed).
 TValue MakeCMMLObject(TfElement& element);
 
-// Installs the two resource hooks above into the runtime.
-void InstallScriptObjectHooks();
 
 }  // namespace varno

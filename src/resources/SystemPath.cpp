@@ -7,14 +7,20 @@
 #include "base/Path.h"
 #include "base/Text.h"
 #include "runtime/CaseFold.h"
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"  // ProgramDir
 
 namespace varno {
 namespace fs = std::filesystem;
 namespace {
 
-std::string g_resourceBaseDir;
-std::vector<std::string> g_writableRoots;
+// The directories of the current kernel context.
+struct TPathState final : TKernelPart {
+    std::string resourceBaseDir;
+    std::vector<std::string> writableRoots;
+};
+
+TPathState& State() { return Kernel().part<TPathState>(); }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -161,15 +167,15 @@ std::string NormalizePath(std::string_view p) {
 
 std::string ProgramDirectory() { return SystemPath(ProgramDir()); }
 
-const std::string& ResourceBaseDir() { return g_resourceBaseDir; }
+const std::string& ResourceBaseDir() { return State().resourceBaseDir; }
 
-void SetResourceBaseDir(std::string dir) { g_resourceBaseDir = std::move(dir); }
+void SetResourceBaseDir(std::string dir) { State().resourceBaseDir = std::move(dir); }
 
-TResourceBaseScope::TResourceBaseScope(std::string dir) : m_saved(g_resourceBaseDir) {
-    g_resourceBaseDir = std::move(dir);
+TResourceBaseScope::TResourceBaseScope(std::string dir) : m_saved(State().resourceBaseDir) {
+    State().resourceBaseDir = std::move(dir);
 }
 
-TResourceBaseScope::~TResourceBaseScope() { g_resourceBaseDir = std::move(m_saved); }
+TResourceBaseScope::~TResourceBaseScope() { State().resourceBaseDir = std::move(m_saved); }
 
 std::string TempName(std::string_view path, std::string_view prefix) {
     const std::string programDir = ProgramDirectory();
@@ -190,20 +196,20 @@ std::string TempName(std::string_view path, std::string_view prefix) {
     return ResolvePath(name, tempDir);
 }
 
-void AddWritableRoot(std::string dir) { g_writableRoots.push_back(std::move(dir)); }
+void AddWritableRoot(std::string dir) { State().writableRoots.push_back(std::move(dir)); }
 
 void RemoveWritableRoot(std::string_view dir) {
-    const auto it = std::find_if(g_writableRoots.begin(), g_writableRoots.end(),
+    const auto it = std::find_if(State().writableRoots.begin(), State().writableRoots.end(),
                                  [&](const std::string& root) { return SamePath(root, dir); });
-    if (it != g_writableRoots.end()) g_writableRoots.erase(it);
+    if (it != State().writableRoots.end()) State().writableRoots.erase(it);
 }
 
 bool IsWritablePath(std::string_view path) {
     if (!IsAbsolutePath(path)) return false;
     const std::string target = NormalizePath(path);
     auto below = [&](std::string_view root) { return !root.empty() && IsWithin(target, NormalizePath(root)); };
-    if (below(ProgramDirectory()) || below(g_resourceBaseDir)) return true;
-    return std::any_of(g_writableRoots.begin(), g_writableRoots.end(), below);
+    if (below(ProgramDirectory()) || below(State().resourceBaseDir)) return true;
+    return std::any_of(State().writableRoots.begin(), State().writableRoots.end(), below);
 }
 
 TDirectory ListDirectory(std::string_view pattern) {

@@ -5,19 +5,17 @@
 #include <unordered_map>
 
 #include "runtime/CaseFold.h"
+#include "runtime/Kernel.h"
 
 namespace varno {
 namespace {
 
-struct TAliasState {
+struct TAliasState final : TKernelPart {
     std::unordered_map<std::string, TRTTI*> table;  // folded name -> class
     bool enabled = true;
 };
 
-TAliasState& State() {
-    static TAliasState state;
-    return state;
-}
+TAliasState& State() { return Kernel().part<TAliasState>(); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "base/Error.h"
 #include "runtime/ByteStream.h"
 #include "runtime/CodeVerifier.h"
-#include "runtime/Hooks.h"
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
 #include "runtime/Symbols.h"
@@ -24,7 +24,7 @@ constexpr const char* kNoSuchClass = "\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x
 }
 
 // Steps 4 to 7 of reading: members, methods, class code, re-linking.
-void ReadBody(TRTTI& cls, TByteReader& in, const std::function<void(TCompiledInfo&, TRTTI&)>& relink) {
+void ReadBody(TRTTI& cls, TByteReader& in, ICompilerHost& compiler) {
     for (const std::string& name : in.readTextList()) {
         const std::int32_t symbol = Intern(name);
         if (cls.Members().indexOf(symbol) < 0) cls.Members().addSymbol(symbol);
@@ -50,10 +50,10 @@ void ReadBody(TRTTI& cls, TByteReader& in, const std::function<void(TCompiledInf
 
     for (TFunction* function : std::vector<TFunction*>(cls.Methods())) {
         if (function->Owner() == &cls && function->isByteCode()) {
-            relink(*static_cast<TNormalFunction*>(function)->Code(), cls);
+            compiler.relink(*static_cast<TNormalFunction*>(function)->Code(), cls);
         }
     }
-    relink(*cls.Code(), cls);
+    compiler.relink(*cls.Code(), cls);
 }
 
 }  // namespace
@@ -105,15 +105,15 @@ bool ReadClassFile(TRTTI& cls, std::string_view bytes, std::int32_t sourceAge) {
         cls.SetSuperClass(super);
         if (!super->Compiled()) return false;
     }
-    const auto relink = RuntimeHooks().relink;
-    if (!relink) return false;  // a block that cannot be linked must not run
+    ICompilerHost* compiler = Kernel().compiler();
+    if (compiler == nullptr) return false;  // a block that cannot be linked must not run
 
     try {
         if (super != nullptr) {
             cls.InheritMethods();
             cls.InheritMembers();
         }
-        ReadBody(cls, in, relink);
+        ReadBody(cls, in, *compiler);
     } catch (const EBrokenData&) {
         cls.Reset();
         ThrowBroken(cls);

@@ -2,16 +2,14 @@
 #include "runtime/ElementList.h"
 
 #include "base/Error.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/ScriptHeap.h"
 #include "runtime/ValueOps.h"
 
 namespace varno {
 
-TListCounters& ListCounters() {
-    static TListCounters counters;
-    return counters;
-}
+TListCounters& ListCounters() { return Kernel().listCounters(); }
 
 TElementList::TElementList() = default;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "runtime/Hooks.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/NativeContract.h"
 #include "runtime/Object.h"
@@ -15,15 +15,17 @@
 namespace varno {
 namespace {
 
-std::int32_t g_evalCount = 0;
+struct TEvalState final : TKernelPart {
+    std::int32_t count = 0;  // evaluations so far: the next class is "eval" + count
+    // Evaluation classes whose instances were still referenced when their evaluation
+    // ended (a text that stored "this" in a global): they stay until nothing refers to
+    // them, so such a reference never points into a freed class.
+    std::vector<std::unique_ptr<TRTTI>> kept;
+};
 
-// Evaluation classes whose instances were still referenced when their evaluation ended
-// (a text that stored "this" in a global): they stay until nothing refers to them, so
-// such a reference never points into a freed class.
-std::vector<std::unique_ptr<TRTTI>>& KeptClasses() {
-    static std::vector<std::unique_ptr<TRTTI>> kept;
-    return kept;
-}
+TEvalState& State() { return Kernel().part<TEvalState>(); }
+
+std::vector<std::unique_ptr<TRTTI>>& KeptClasses() { return State().kept; }
 
 // Frees the class unless an instance is still referenced; then it is kept for later.
 void DropClass(std::unique_ptr<TRTTI> cls) {
@@ -46,11 +48,19 @@ void SweepKeptClasses() {
 
 }  // namespace
 
-std::int32_t EvalCount() { return g_evalCount; }
+std::int32_t EvalCount() { return State().count; }
+
+void ReleaseKeptEvalClasses() {
+    SweepKeptClasses();
+    // What is still referenced now is referenced from outside the tree (a cycle); those
+    // classes stay allocated rather than leave their instances pointing into freed memory.
+    for (auto& cls : KeptClasses()) static_cast<void>(cls.release());
+    KeptClasses().clear();
+}
 
 int Eval(std::string_view text) {
-    const std::string name = "eval" + std::to_string(g_evalCount);
-    ++g_evalCount;
+    const std::string name = "eval" + std::to_string(State().count);
+    ++State().count;
     return EvalNamed(text, name);
 }
 
@@ -59,12 +69,12 @@ int EvalNamed(std::string_view text, const std::string& className) {
 
     // 1.-2. A class without a source file, compiled from the text.
     auto cls = std::make_unique<TRTTI>(className, "");
-    const auto& compile = RuntimeHooks().compileSource;
-    if (!compile) {
+    ICompilerHost* compiler = Kernel().compiler();
+    if (compiler == nullptr) {
         Log("Eval: no compiler is installed");
         return kEvalCompileError;
     }
-    const bool failed = compile(*cls, text, true);
+    const bool failed = compiler->compileSource(*cls, text, true);
     if (failed || !cls->Compiled()) return kEvalCompileError;
 
     // 3.-4. One instance, its class code run to completion: slice after slice, however

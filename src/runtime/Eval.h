@@ -32,4 +32,8 @@ TValue* EvalValue(std::string_view expression);
 // How many evaluations have been made (the next class is "eval" + this number).
 std::int32_t EvalCount();
 
+// Frees the evaluation classes kept for their instances once nothing refers to them; the
+// kernel context calls it while its tree goes, before the kernel classes are destroyed.
+void ReleaseKeptEvalClasses();
+
 }  // namespace varno

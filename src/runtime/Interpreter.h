@@ -1,4 +1,4 @@
-// The interpreter's entry points: the dispatch loop, its slow paths, and installing it.
+// The interpreter's entry points: the dispatch loop, its slow paths, and running destructors.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,9 @@ struct TfObject;
 // registers at the failing instruction.
 void Execute(TProcess& process);
 
-// Installs the interpreter's hooks into the runtime (running destructors in processes).
-void InstallInterpreter();
+// Runs object's destructor once, with the default budget, in a process of its own, and
+// frees the process.
+void RunDestructor(TfObject& object);
 
 // The non-fatal report: shown once until a different text is reported.
 void Report(TProcess& process, const std::string& text);

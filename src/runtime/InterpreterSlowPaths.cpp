@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "runtime/Kernel.h"
 #include "base/Text.h"
 
 #include "runtime/ElementList.h"

@@ -6,16 +6,13 @@
 
 #include "base/MessageBox.h"
 #include "base/Text.h"
-#include "runtime/Hooks.h"
+#include "runtime/Kernel.h"
 
 namespace varno {
 namespace {
 
-bool g_ready = false;
-bool g_verbose = false;
-
 void PrintVerbose(std::string_view text, const TTraceList* trace) {
-    if (!g_verbose) return;
+    if (!Kernel().verbose()) return;
     std::fprintf(stderr, "%s\n", SjisToUtf8(text).c_str());
     if (trace != nullptr) {
         for (int i = 0; i < trace->count(); ++i) {
@@ -28,14 +25,8 @@ void PrintVerbose(std::string_view text, const TTraceList* trace) {
 
 }  // namespace
 
-TRuntimeHooks& RuntimeHooks() {
-    static TRuntimeHooks hooks;
-    return hooks;
-}
-
 void ErrorReport(std::string_view text, const TTraceList* trace, bool show) {
-    // Copy the hook: a side duty may replace the hooks while it runs.
-    if (auto duties = RuntimeHooks().reportSideDuties) duties();
+    if (IReportDuties* duties = Kernel().reportDuties()) duties->onReport();
     if (show) ShowMessage(text);  // headless, the message box itself goes to standard error
     else PrintVerbose(text, trace);
 }
@@ -54,10 +45,10 @@ void ReportSourceError(std::string_view text, std::string_view sourcePath, std::
 
 void StatusText(std::string_view) {}
 
-void SetReady(bool ready) { g_ready = ready; }
-bool Ready() { return g_ready; }
+void SetReady(bool ready) { Kernel().setReady(ready); }
+bool Ready() { return Kernel().ready(); }
 
-void SetLogVerbose(bool verbose) { g_verbose = verbose; }
-bool LogVerbose() { return g_verbose; }
+void SetLogVerbose(bool verbose) { Kernel().setVerbose(verbose); }
+bool LogVerbose() { return Kernel().verbose(); }
 
 }  // namespace varno

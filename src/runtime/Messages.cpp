@@ -9,20 +9,18 @@
 
 #include "base/Path.h"
 #include "runtime/CaseFold.h"
+#include "runtime/Kernel.h"
 
 namespace varno {
 namespace {
 
-struct TMessageState {
+struct TMessageState final : TKernelPart {
     std::optional<std::filesystem::path> programDir;
     bool loaded = false;
     std::unordered_map<std::string, std::string> table;  // folded key -> value
 };
 
-TMessageState& State() {
-    static TMessageState state;
-    return state;
-}
+TMessageState& State() { return Kernel().part<TMessageState>(); }
 
 std::filesystem::path ExecutableDir() {
     std::error_code error;

@@ -1,4 +1,5 @@
 // The native contract's result setters and support operations.
+#include "runtime/Kernel.h"
 #include "runtime/NativeContract.h"
 
 #include "runtime/Messages.h"

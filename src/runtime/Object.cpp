@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/Hooks.h"
+#include "runtime/Interpreter.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
@@ -13,10 +14,7 @@
 
 namespace varno {
 
-TRuntimeCounters& RuntimeCounters() {
-    static TRuntimeCounters counters;
-    return counters;
-}
+TRuntimeCounters& RuntimeCounters() { return Kernel().counters(); }
 
 TfObject* ObjectFromID(std::int64_t id) noexcept {
     if (id <= 0 || id > static_cast<std::int64_t>(UINT32_MAX)) return nullptr;
@@ -84,10 +82,8 @@ TfObject* NewInstance(TRTTI& cls) {
 
 void DestroyObject(TfObject* o) {
     TRTTI* cls = o->rtti();
-    // 1. The destructor runs in a process of its own (the interpreter installs how).
-    if (cls->Destructor() != nullptr) {
-        if (auto run = RuntimeHooks().runDestructor) run(*o);
-    }
+    // 1. The destructor runs in a process of its own.
+    if (cls->Destructor() != nullptr) RunDestructor(*o);
     // 2. A failing release ends the releasing; the remaining members keep their references.
     const int members = static_cast<int>((cls->m_instanceSize - static_cast<std::int32_t>(sizeof(TfObject))) /
                                          static_cast<std::int32_t>(sizeof(TValue)));

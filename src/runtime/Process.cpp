@@ -1,4 +1,5 @@
 // Processes: creation with the bottom frame, the run loop with both budgets, halting and killing.
+#include "runtime/Kernel.h"
 #include "runtime/Process.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "base/Text.h"
 #include "runtime/CaseFold.h"
 #include "runtime/Function.h"
-#include "runtime/Hooks.h"
 #include "runtime/Interpreter.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
@@ -65,14 +65,14 @@ private:
 // process (a destructor runs in one for every reused object that has a destructor) then
 // costs no allocation and no clearing. Only the bottom frame is ever read before it is
 // written, and creation writes all of it.
-struct TStackCache {
+struct TStackCache final : TKernelPart {
     static constexpr std::size_t kKept = 16;
     std::vector<std::pair<std::size_t, std::uint8_t*>> blocks;
+    ~TStackCache() override {
+        for (const auto& block : blocks) HeapFree(block.second);
+    }
 };
-TStackCache& StackCache() {
-    static TStackCache cache;
-    return cache;
-}
+TStackCache& StackCache() { return Kernel().part<TStackCache>(); }
 
 std::uint8_t* TakeStack(std::size_t size) {
     auto& blocks = StackCache().blocks;
@@ -285,13 +285,10 @@ void TProcess::Destroy() {
     }
 }
 
-void InstallInterpreter() {
-    // An object's destructor runs once, with the default budget, in a process of its own.
-    RuntimeHooks().runDestructor = [](TfObject& object) {
-        TProcess* process = TProcess::CreateFor(object, {}, object.rtti()->Destructor());
-        process->Run(kRunBudget);
-        TProcess::Free(process);
-    };
+void RunDestructor(TfObject& object) {
+    TProcess* process = TProcess::CreateFor(object, {}, object.rtti()->Destructor());
+    process->Run(kRunBudget);
+    TProcess::Free(process);
 }
 
 void DebuggerPause(TProcess& process) {

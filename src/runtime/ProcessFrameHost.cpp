@@ -1,4 +1,5 @@
 // The frame loop's runtime host: the root process, "$_doDraw", preemption, the pause state.
+#include "runtime/Kernel.h"
 #include "runtime/ProcessFrameHost.h"
 
 #include "runtime/NativeContract.h"

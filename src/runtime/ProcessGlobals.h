@@ -1,4 +1,4 @@
-// The interpreter's process-wide state: current process, budgets, flags, the scratch cell.
+// The interpreter's state in the kernel context: current process, budgets, flags, the scratch cell.
 #pragma once
 
 #include <cstdint>
@@ -31,29 +31,12 @@ struct TProcessGlobals {
     // Installed by the debugger window; empty when headless (the pause then returns at
     // once with StepBudget unlimited and says so on standard error).
     TDebuggerPause debuggerPause;
+    TValue* scratch = nullptr;   // the scratch cell (see ScratchValue)
 };
-
-extern TProcessGlobals g_processGlobals;
-inline TProcessGlobals& ProcessGlobals() { return g_processGlobals; }
-
-inline TProcess* CurrentProcess() { return ProcessGlobals().currentProcess; }
 
 // The process-wide cell that references point at when they have nowhere better to go
 // (a missing member, an argument that was not passed). It lives in the script heap so
-// that a tvRef can name it.
+// that a tvRef can name it; the kernel context makes it.
 TValue& ScratchValue();
-
-// Keeps StepBudget as it is across an operation that may run destructors in nested
-// processes (creating objects and strings), which would otherwise consume it.
-class TKeepStepBudget {
-public:
-    TKeepStepBudget() : m_saved(ProcessGlobals().stepBudget) {}
-    ~TKeepStepBudget() { ProcessGlobals().stepBudget = m_saved; }
-    TKeepStepBudget(const TKeepStepBudget&) = delete;
-    TKeepStepBudget& operator=(const TKeepStepBudget&) = delete;
-
-private:
-    std::int32_t m_saved;
-};
 
 }  // namespace varno

@@ -4,7 +4,7 @@
 #include "base/Error.h"
 #include "base/MessageBox.h"
 #include "runtime/Alias.h"
-#include "runtime/Hooks.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
 #include "runtime/Object.h"
@@ -189,7 +189,7 @@ std::string TRTTI::ClassText() const { return Name() + "@" + std::to_string(ref(
 void TRTTI::InitStep(TInitContext& context) {
     if (!m_compiled) {
         Reset();
-        if (auto compile = RuntimeHooks().compileClass) compile(*this);
+        if (ICompilerHost* compiler = Kernel().compiler()) compiler->compileClass(*this);
     }
     if (m_compileFailed) ++context.Failed;
     else if (m_compiled) ++context.Done;
@@ -198,7 +198,7 @@ void TRTTI::InitStep(TInitContext& context) {
 
 void TRTTI::WriteTo(TLines& lines, const std::string& indent) {
     std::string src = Src();
-    if (auto relative = RuntimeHooks().relativeSource) src = relative(src);
+    if (IResourceHost* resources = Kernel().resourceHost()) src = resources->relativeSource(src);
     lines.push_back(indent + "<class name=\"" + EscapeAttr(Name()) + "\" src=\"" + EscapeAttr(src) +
                     "\" category=\"" + EscapeAttr(m_category) + "\"/>");
 }

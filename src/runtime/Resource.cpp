@@ -4,7 +4,7 @@
 #include "base/Error.h"
 #include "runtime/Alias.h"
 #include "runtime/CaseFold.h"
-#include "runtime/Hooks.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
@@ -12,8 +12,6 @@
 
 namespace varno {
 namespace {
-
-TResource* g_root = nullptr;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -39,7 +37,8 @@ TResource::~TResource() {
     if (m_scriptValue.tag != tvObject) return;
     // A destructor must not throw: the script's onDestroy and the release report instead.
     try {
-        if (auto destroy = RuntimeHooks().destroyScriptObject) destroy(*this);
+        IResourceHost* host = Kernel().resourceHost();
+        if (host != nullptr && !Kernel().tearingDown()) host->destroyScriptObject(*this);
         SetNull(m_scriptValue);
     } catch (const EVarno& e) {
         Log(e.what());
@@ -56,7 +55,8 @@ TValue* TResource::ValueCell() { return nullptr; }
 
 TValue* TResource::ScriptObject() {
     if (m_scriptValue.tag != tvObject) {
-        if (auto make = RuntimeHooks().makeScriptObject) make(*this);
+        IResourceHost* host = Kernel().resourceHost();
+        if (host != nullptr && !Kernel().tearingDown()) host->makeScriptObject(*this);
     }
     return &m_scriptValue;
 }
@@ -67,11 +67,11 @@ TResource* TResource::Find(std::string_view name) {
     const std::string_view head = name.substr(0, dot);
     TResource* child = FindChild(head);
     if (dot != std::string_view::npos) return child != nullptr ? child->Find(name.substr(dot + 1)) : nullptr;
-    if (child != nullptr || this != g_root) return child;
+    if (child != nullptr || this != Kernel().root()) return child;
     // One-part names at the root also reach short class names and "$" globals.
     if (TRTTI* alias = TAlias::Find(name)) return alias;
     if (name.front() == '$') {
-        if (auto fallback = RuntimeHooks().rootFallback) return fallback(name);
+        if (IResourceHost* host = Kernel().resourceHost()) return host->findOrMakeGlobal(name);
     }
     return nullptr;
 }
@@ -140,16 +140,33 @@ std::unique_ptr<TResource> TResource::Clone() {
     WriteTo(lines, "");
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    if (auto read = RuntimeHooks().readResourceText) return read(text);
+    if (IResourceHost* host = Kernel().resourceHost()) return host->readResourceText(text);
     return nullptr;
 }
 
-void SetRootResource(TResource* root) { g_root = root; }
+void TResource::ForgetValues() { m_scriptValue = TValue::Null(); }
 
-TResource* RootResource() { return g_root; }
+namespace {
+
+class TForgetValues final : public TResourceIterator {
+public:
+    void Visit(TResource& node) override { node.ForgetValues(); }
+};
+
+}  // namespace
+
+void TResource::ForgetScriptValues() {
+    TForgetValues forget;
+    ForEach(forget);
+}
+
+void SetRootResource(TResource* root) { Kernel().adoptRoot(root); }
+
+TResource* RootResource() { return Kernel().root(); }
 
 TResource* FindResource(std::string_view dottedName) {
-    return g_root != nullptr ? g_root->Find(dottedName) : nullptr;
+    TResource* root = Kernel().root();
+    return root != nullptr ? root->Find(dottedName) : nullptr;
 }
 
 TRTTI* FindClass(std::string_view dottedName) {

@@ -86,6 +86,12 @@ public:
     virtual void ForEach(TResourceIterator& visitor);                 // 17: visits itself
     virtual std::unique_ptr<TResource> Clone();                       // 18: writes and reads back
 
+    // Not a slot: forgets, without releasing, every value the node itself holds. Used
+    // when a tree goes down after its objects were destroyed.
+    virtual void ForgetValues();
+    // Forgets the values of the node and of every node below it (ForEach).
+    void ForgetScriptValues();
+
 private:
     std::string m_src;
     std::string m_name;
@@ -93,7 +99,8 @@ private:
     TValue m_scriptValue;
 };
 
-// The root of the tree (the top element of the kernel resource file); start-up sets it.
+// The root of the tree (the top element of the kernel resource file), as the kernel
+// context holds it. SetRootResource names a tree that the caller owns (or null).
 void SetRootResource(TResource* root);
 TResource* RootResource();
 

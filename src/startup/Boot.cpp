@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/Error.h"
-#include "compiler/Compiler.h"
+#include "compiler/CompilerHost.h"
 #include "resources/ClassCache.h"
 #include "resources/GlobalValue.h"
 #include "resources/ModuleRes.h"
@@ -12,15 +12,13 @@
 #include "resources/ResourceList.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceTree.h"
-#include "resources/ScriptObjects.h"
 #include "resources/SystemPath.h"
 #include "runtime/Alias.h"
 #include "runtime/Eval.h"
-#include "runtime/Hooks.h"
-#include "runtime/Interpreter.h"
+#include "runtime/Kernel.h"
 #include "runtime/KernelClasses.h"
 #include "runtime/Log.h"
-#include "runtime/ProcessGlobals.h"
+#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
 #include "runtime/natives/ScriptRandom.h"
@@ -29,28 +27,13 @@
 namespace varno {
 namespace {
 
-struct TKernelState {
-    std::unique_ptr<TResource> root;
+// What boot found out about the kernel tree, kept for the run.
+struct TBootState final : TKernelPart {
     std::int32_t hashCode = 0;
     std::vector<std::string> files;
 };
 
-// Never destroyed: a tree left at the end of the program goes with the process, not
-// with static destructors that may run after the tables it uses are gone.
-TKernelState& Kernel() {
-    static TKernelState* state = new TKernelState;
-    return *state;
-}
-
-// Forgets every value the tree holds, without releasing: once the objects are destroyed,
-// whatever still refers to them must not be released while the classes go.
-class TForgetValues : public TResourceIterator {
-public:
-    void Visit(TResource& node) override {
-        node.ScriptValue() = TValue::Null();
-        if (auto* global = dynamic_cast<TGlobalValue*>(&node)) global->Value() = TValue::Null();
-    }
-};
+TBootState& BootState() { return Kernel().part<TBootState>(); }
 
 [[noreturn]] void Missing(const std::string& what) {
     throw EVarno("The kernel has no " + what + "; the system cannot start.");
@@ -72,9 +55,9 @@ void LogSizes() {
 
 // From the kernel file to "Ready", with the layers installed; raises on any failure.
 void BootTree() {
-    TKernelState& kernel = Kernel();
-    kernel.root = LoadResourceFile(ResolvePath("kernel\\resource.varnores", ProgramDirectory()));
-    SetRootResource(kernel.root.get());
+    TKernel& kernel = Kernel();
+    TBootState& state = BootState();
+    kernel.setRoot(LoadResourceFile(ResolvePath("kernel\\resource.varnores", ProgramDirectory())));
 
     TRTTI& object = RequireClass("classes.lang.Object");
     TRTTI& string = RequireClass("classes.lang.String");
@@ -86,7 +69,7 @@ void BootTree() {
     SetGlobalFolder(globals);
 
     Log("Compiling Kernel Resources..");
-    kernel.root->Initialize();
+    kernel.root()->Initialize();
 
     Log("Setting Native Interfaces..");
     // The array's element-list field is looked up and kept now that Array is compiled.
@@ -95,11 +78,11 @@ void BootTree() {
     ProcessGlobals().currentProcess = nullptr;
 
     TPageFileEnum files;
-    kernel.root->ForEach(files);
-    kernel.files = files.Files();
+    kernel.root()->ForEach(files);
+    state.files = files.Files();
     // The hash draws from the script's random generator and leaves it reseeded.
     std::uint32_t randomState = ScriptRandom().state();
-    kernel.hashCode = files.HashSum(randomState);
+    state.hashCode = files.HashSum(randomState);
     ScriptRandom().setState(randomState);
 
     LoadModules();
@@ -111,12 +94,8 @@ void BootTree() {
 
 void InstallHostLayers() {
     InstallCompiler();
-    InstallInterpreter();
     InstallResourceHooks();
-    InstallScriptObjectHooks();
-    RuntimeHooks().compileClass = CompileClassNode;
     ProvideBuiltNatives();
-    SetScriptEvaluator([](std::string_view text) { return Eval(text); });
     TAlias::SetEnabled(true);
 }
 
@@ -140,42 +119,17 @@ void Boot() {
 }
 
 void ShutdownKernel() {
-    TKernelState& kernel = Kernel();
-    if (!kernel.root) return;
+    if (!Kernel().ownsRoot()) return;
     SetReady(false);
-    // Objects are destroyed with their destructors, which free what they hold in the host
-    // (string bodies, element lists, processes). No other script runs while the tree
-    // goes: wrappers and onDestroy would call into classes that are being destroyed.
-    TRuntimeHooks& hooks = RuntimeHooks();
-    const auto makeScriptObject = hooks.makeScriptObject;
-    const auto destroyScriptObject = hooks.destroyScriptObject;
-    const TScriptEvaluator evaluator = ScriptEvaluator();
-    hooks.makeScriptObject = nullptr;
-    hooks.destroyScriptObject = nullptr;
-    SetScriptEvaluator([](std::string_view) { return 1; });
-    try {
-        kernel.root->DropScriptValues();
-    } catch (const EVarno& e) {
-        Log(e.what());  // a broken count ends the dropping; the values are forgotten below
-    }
-    TForgetValues forget;
-    kernel.root->ForEach(forget);
+    Kernel().shutdownTree();
     SetGlobalFolder(nullptr);
-    SetRootResource(nullptr);
-    SetStringClass(nullptr);
-    SetKernelClasses(nullptr, nullptr);
-    kernel.root.reset();
-    kernel.files.clear();
-    kernel.hashCode = 0;
-    hooks.makeScriptObject = makeScriptObject;
-    hooks.destroyScriptObject = destroyScriptObject;
-    SetScriptEvaluator(evaluator);
+    BootState() = {};
 }
 
-bool Booted() { return Kernel().root != nullptr; }
+bool Booted() { return Kernel().ownsRoot(); }
 
-std::int32_t KernelHashCode() { return Kernel().hashCode; }
+std::int32_t KernelHashCode() { return BootState().hashCode; }
 
-const std::vector<std::string>& KernelFiles() { return Kernel().files; }
+const std::vector<std::string>& KernelFiles() { return BootState().files; }
 
 }  // namespace varno

@@ -9,10 +9,10 @@ namespace varno {
 
 class TResource;
 
-// Installs the layers that boot wires together: the compiler, the interpreter and its
-// evaluator, the resource tree's runtime hooks (globals, clones, class compilation with
-// the cache, script objects of nodes) and alias registration. Calling it again changes
-// nothing.
+// Installs into the current kernel context the layers that boot wires together: the code
+// generators, the resource layer's compiler (class compilation with the cache) and its
+// resource host (globals, clones, script objects of nodes), the built natives and alias
+// registration. Calling it again changes nothing.
 void InstallHostLayers();
 
 // The kernel boot. With the layers installed: logs the welcome and size lines, makes the
@@ -24,9 +24,10 @@ void InstallHostLayers();
 // then torn down again. Booting while booted tears the old tree down first.
 void Boot();
 
-// Tears the kernel tree down: script values are dropped without running destructors or
-// onDestroy, the tree and its classes are destroyed, and the runtime's links to them
-// (root, global folder, string and kernel classes) are cleared. Nothing when not booted.
+// Tears the kernel tree down (TKernel::shutdownTree: script values are dropped without
+// running onDestroy or other scripts, the tree and its classes are destroyed, the kernel
+// classes forgotten), and forgets the global folder and what boot found. Nothing when
+// not booted.
 void ShutdownKernel();
 
 bool Booted();

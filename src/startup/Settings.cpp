@@ -5,6 +5,7 @@
 
 #include "base/Path.h"
 #include "resources/SystemPath.h"
+#include "runtime/Kernel.h"
 #include "runtime/CaseFold.h"
 
 namespace varno {
@@ -16,10 +17,7 @@ bool HasKey(std::string_view line, std::string_view key) {
 
 }  // namespace
 
-TSettings& Settings() {
-    static TSettings settings;
-    return settings;
-}
+TSettings& Settings() { return Kernel().part<TSettings>(); }
 
 void TSettings::Load(std::string_view programDir) {
     m_lines.clear();

@@ -5,11 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/Kernel.h"
+
 namespace varno {
 
 // Read once at start. Keys compare without regard to letter case. Changes are not written
 // back: they last for the run.
-class TSettings {
+class TSettings final : public TKernelPart {
 public:
     // Reads Kernel\Cookies.ini under programDir (a system path); a missing file is empty.
     void Load(std::string_view programDir);

@@ -12,7 +12,7 @@
 #include "runtime/FrameLoop.h"
 #include "runtime/Messages.h"
 #include "runtime/NativeContract.h"
-#include "runtime/ProcessGlobals.h"
+#include "runtime/Kernel.h"
 #include "runtime/ValueOps.h"
 
 extern char** environ;
@@ -37,10 +37,7 @@ bool SpawnProgram(const std::string& hostFile) {
 
 }  // namespace
 
-TSystemHost& SystemHost() {
-    static TSystemHost host;
-    return host;
-}
+TSystemHost& SystemHost() { return Kernel().part<TSystemHost>(); }
 
 void NativeSystemExit(TValue*, std::int32_t, std::int32_t) { CloseMainWindow(); }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/Kernel.h"
 #include "runtime/Native.h"
 
 namespace varno {
@@ -14,7 +15,7 @@ class TFrameLoop;
 // What the System natives act on. The window layer fills it in; headless the defaults
 // apply: closing the main window ends the process at once (output flushed), and the
 // frame rate is kept here for the frame loop to come.
-struct TSystemHost {
+struct TSystemHost final : TKernelPart {
     std::function<void()> closeMainWindow;  // empty: flush standard output and end the process
     std::function<bool(const std::string&)> startProgram;  // empty: posix_spawn of the file
     TFrameLoop* frameLoop = nullptr;  // when there is one, the frame rate goes to it

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Kernel.h"
 #include "base/MessageBox.h"
 #include "base/Text.h"
 #include "base/Path.h"

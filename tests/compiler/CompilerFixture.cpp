@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "compiler/CompilerHost.h"
 #include "runtime/Function.h"
 #include "runtime/Opcodes.h"
 #include "runtime/Symbols.h"
@@ -32,12 +33,12 @@ void TFolder::InitStep(TInitContext& context) {
 }
 
 TCompilerTest::TCompilerTest()
-    : m_savedHooks(RuntimeHooks()), m_savedRoot(RootResource()), m_root(std::make_unique<TFolder>("kernel")) {
+    : m_savedRoot(RootResource()), m_root(std::make_unique<TFolder>("kernel")) {
     SetRootResource(m_root.get());
     m_root->folder("classes");
     TFolder& globals = m_root->folder("usrglobal");
     InstallCompiler();
-    RuntimeHooks().rootFallback = [&globals](std::string_view name) -> TResource* {
+    m_hooks.resources().onGlobal = [&globals](std::string_view name) -> TResource* {
         if (TResource* found = globals.FindChild(name)) return found;
         return &globals.add(std::make_unique<TGlobal>(std::string(name)));
     };
@@ -46,7 +47,6 @@ TCompilerTest::TCompilerTest()
 TCompilerTest::~TCompilerTest() {
     m_root.reset();
     SetRootResource(m_savedRoot);
-    RuntimeHooks() = m_savedHooks;
 }
 
 TRTTI& TCompilerTest::addClass(const std::string& folderPath, const std::string& name,

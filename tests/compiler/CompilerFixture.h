@@ -14,9 +14,9 @@
 #include "compiler/Compiler.h"
 #include "runtime/CaseFold.h"
 #include "runtime/CompiledInfo.h"
-#include "runtime/Hooks.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
+#include "support/kernel/Upcalls.h"
 
 namespace varno::test {
 
@@ -77,7 +77,7 @@ protected:
     std::string errorOf(std::string_view source, const std::string& name = "Test");
 
 private:
-    TRuntimeHooks m_savedHooks;
+    TUpcallScope m_hooks;
     TResource* m_savedRoot;
     std::unique_ptr<TFolder> m_root;
 };

@@ -3,8 +3,8 @@
 
 #include "CompilerFixture.h"
 #include "base/MessageBox.h"
+#include "runtime/Kernel.h"
 #include "runtime/Function.h"
-#include "runtime/Hooks.h"
 #include "runtime/Messages.h"
 #include "support/TestSupport.h"
 
@@ -132,7 +132,7 @@ TEST_F(DeclarationTest, CompileClassReportsWhenAsked) {
     EXPECT_EQ(shown.count(), 2);
 
     TRTTI& fine = newClass("Fine");
-    EXPECT_FALSE(RuntimeHooks().compileSource(fine, "x = 1;", true));  // the hook evaluation uses
+    EXPECT_FALSE(Kernel().compiler()->compileSource(fine, "x = 1;", true));  // what evaluation uses
     EXPECT_TRUE(fine.Compiled());
     EXPECT_EQ(shown.count(), 2);
 }

@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "runtime/Kernel.h"
 #include "base/Error.h"
 #include "base/MessageBox.h"
 #include "base/Path.h"
 #include "compiler/Compiler.h"
+#include "compiler/CompilerHost.h"
 #include "runtime/ClassFile.h"
 #include "runtime/RTTI.h"
 
@@ -28,6 +30,7 @@ const char* const kSeedSource =
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace varno;
+    (void)new TKernel;  // the context of the whole fuzzing run
     InstallCompiler();
     SetMessageHandler([](std::string_view) {});
     if (const char* seed = std::getenv("VARNO_WRITE_SEED")) {

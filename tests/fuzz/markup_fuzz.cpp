@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/Kernel.h"
 #include "base/MessageBox.h"
 #include "base/Error.h"
 #include "resources/ResourceLoader.h"
 #include "resources/SGML.h"
 #include "runtime/Resource.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)new varno::TKernel;  // the context of the whole fuzzing run
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varno;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/Kernel.h"
 #include "base/Error.h"
 #include "base/MessageBox.h"
 #include "compiler/Compiler.h"
@@ -24,6 +25,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace varno;
+    (void)new TKernel;  // the context of the whole fuzzing run
     std::freopen("/dev/null", "w", stdout);  // print() is the scripts' main occupation
     SetMessageHandler([](std::string_view) {});
     SetProgramDir(VARNO_SOURCE_DIR);

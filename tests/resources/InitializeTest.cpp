@@ -19,7 +19,7 @@ class Initialize : public TTreeFixture {
 protected:
     // A compiler stand-in: a class compiles once its superclass (from the table) has.
     void useFakeCompiler(std::map<std::string, std::string> supers, std::string failing = {}) {
-        RuntimeHooks().compileClass = [this, supers, failing](TRTTI& cls) {
+        hooks().compiler().onClass = [this, supers, failing](TRTTI& cls) {
             ++compiles;
             if (cls.Name() == failing) {
                 cls.SetCompileFailed(true);
@@ -82,7 +82,6 @@ TEST_F(Initialize, AFailedClassEndsInitialization) {
 
 TEST_F(Initialize, AMissingClassSourceIsNotFound) {
     TResource& root = setRoot("<resourcelist name=\"root\"><class name=\"X\" src=\"gone\\X.varno\"/></resourcelist>");
-    RuntimeHooks().compileClass = CompileClassNode;
     TMessageCapture messages;
     EXPECT_THROW(root.Initialize(), EFileOpenError);
     EXPECT_EQ(messages.text(), programDir() + "\\gone\\X.varno is not found.\n");

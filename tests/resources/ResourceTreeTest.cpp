@@ -167,7 +167,7 @@ TEST_F(ResourceTree, FoldersDestroyTheirChildrenBeforeThemselves) {
     auto marker = std::make_unique<TRTTI>("Marker", "");
     marker->SetCompiled(true);
     std::vector<std::string> destroyed;
-    RuntimeHooks().destroyScriptObject = [&](TResource& node) { destroyed.push_back(node.Name()); };
+    hooks().resources().onDestroy = [&](TResource& node) { destroyed.push_back(node.Name()); };
     for (const char* name : {"classes", "classes.lang", "a", "a.p"}) {
         SetObject(FindResource(name)->ScriptValue(), NewInstance(*marker));
     }

@@ -13,11 +13,11 @@
 #include "resources/ResourceTree.h"
 #include "resources/SystemPath.h"
 #include "runtime/Alias.h"
-#include "runtime/Hooks.h"
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
 #include "support/TestSupport.h"
+#include "support/kernel/Upcalls.h"
 
 namespace varno::test {
 
@@ -29,10 +29,13 @@ inline bool SameValue(const TValue& a, const TValue& b) { return a.tag == b.tag 
 class TTreeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_savedHooks = RuntimeHooks();
         SetProgramDir(m_dir.path());
         SetResourceBaseDir(programDir());
         InstallResourceHooks();
+        // Nodes get no script objects here (no kernel classes to make them from); the
+        // tests that want them say so.
+        hooks().resources().onMake = [](TResource&) {};
+        hooks().resources().onDestroy = [](TResource&) {};
         SetScriptEvaluator([this](std::string_view text) {
             scripts.emplace_back(text);
             return evalResult;
@@ -48,7 +51,6 @@ protected:
         m_stringClass.reset();
         SetScriptEvaluator(nullptr);
         SetResourceBaseDir({});
-        RuntimeHooks() = m_savedHooks;
     }
 
     // The program directory as a system path (backslashes).
@@ -84,7 +86,11 @@ protected:
 
 private:
     TTempDir m_dir;
-    TRuntimeHooks m_savedHooks;
+    std::unique_ptr<TUpcallScope> m_upcalls = std::make_unique<TUpcallScope>();
+
+protected:
+    // Fakes in place of the resource layer's upward interfaces, for this test.
+    TUpcallScope& hooks() { return *m_upcalls; }
     std::unique_ptr<TResource> m_root;
     std::unique_ptr<TRTTI> m_stringClass;
 };

@@ -15,7 +15,7 @@ namespace varno {
 namespace {
 
 using test::TAsm;
-using test::THooksScope;
+using test::TUpcallScope;
 using test::TRootScope;
 using test::TTestFolder;
 using test::Words;
@@ -87,7 +87,7 @@ void TestRelink(TCompiledInfo& info, TRTTI& cls) {
 class ClassFileFixture : public ::testing::Test {
 protected:
     ClassFileFixture() {
-        RuntimeHooks().relink = TestRelink;
+        m_hooks.compiler().onRelink = TestRelink;
         m_global = m_tree.root().add(std::make_unique<TTestGlobal>("$g"));
         auto* classes = m_tree.root().add(std::make_unique<TTestFolder>("classes"));
         m_base = classes->add(std::make_unique<TRTTI>("Base", ""));
@@ -152,7 +152,7 @@ protected:
         EXPECT_EQ(m_fresh->Code(), nullptr);
     }
 
-    THooksScope m_hooks;
+    TUpcallScope m_hooks;
     TRootScope m_tree;
     TResource* m_global = nullptr;
     TRTTI* m_base = nullptr;
@@ -204,7 +204,7 @@ TEST_F(ClassFileFixture, RefusalsLeaveTheClassUntouched) {
     expectReset();
     m_base->SetCompiled(true);
 
-    RuntimeHooks().relink = nullptr;
+    m_hooks.removeCompiler();
     EXPECT_FALSE(read(m_bytes)) << "no way to link the code";
     expectReset();
 }

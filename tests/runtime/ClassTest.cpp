@@ -16,7 +16,7 @@ namespace varno {
 namespace {
 
 using test::MakeClass;
-using test::THooksScope;
+using test::TUpcallScope;
 using test::TRootScope;
 using test::TTestFolder;
 
@@ -204,8 +204,8 @@ TEST(ClassInstances, CollectorHooksVisitConstructedBlocksOnly) {
 }
 
 TEST(ClassResource, WritesItsLineAndOffersItsValueCell) {
-    THooksScope hooks;
-    RuntimeHooks().relativeSource = [](const std::string& src) { return "classes\\" + src; };
+    TUpcallScope hooks;
+    hooks.resources().onRelative = [](const std::string& src) { return "classes\\" + src; };
     auto owned = std::make_unique<TRTTI>("Ball", "ball.varno", "game \"toys\"");
     TRTTI& cls = *owned;
     TLines lines;
@@ -218,8 +218,8 @@ TEST(ClassResource, WritesItsLineAndOffersItsValueCell) {
 }
 
 // Compiles a class when its superclass (if any) is compiled, as the loader does.
-void InstallCompiler(bool fail = false) {
-    RuntimeHooks().compileClass = [fail](TRTTI& cls) {
+void InstallCompiler(TUpcallScope& hooks, bool fail = false) {
+    hooks.compiler().onClass = [fail](TRTTI& cls) {
         if (fail) {
             cls.SetCompileFailed(true);
             return;
@@ -232,13 +232,13 @@ void InstallCompiler(bool fail = false) {
 }
 
 TEST(ClassInit, PassesCountPendingDoneAndFailed) {
-    THooksScope hooks;
+    TUpcallScope hooks;
     TRootScope tree;
     auto* folder = tree.root().add(std::make_unique<TTestFolder>("lib"));
     // The subclass comes first, so it waits one pass for its superclass (named in Category here).
     auto* sub = folder->add(std::make_unique<TRTTI>("Sub", "", "lib.Base"));
     auto* base = folder->add(std::make_unique<TRTTI>("Base", ""));
-    InstallCompiler();
+    InstallCompiler(hooks);
     TInitContext first;
     folder->InitStep(first);
     EXPECT_EQ(first.Pending, 1);
@@ -258,7 +258,7 @@ TEST(ClassInit, PassesCountPendingDoneAndFailed) {
     }
     EXPECT_FALSE(loopA->Compiled());
 
-    InstallCompiler(true);
+    InstallCompiler(hooks, true);
     try {
         folder->Initialize();
         FAIL();
@@ -268,13 +268,13 @@ TEST(ClassInit, PassesCountPendingDoneAndFailed) {
 }
 
 TEST(ResourceTree, LookupNamesAndFolders) {
-    THooksScope hooks;
+    TUpcallScope hooks;
     TRootScope tree;
     auto* classes = tree.root().add(std::make_unique<TTestFolder>("classes"));
     auto* lang = classes->add(std::make_unique<TTestFolder>("lang"));
     auto* object = lang->add(std::make_unique<TRTTI>("Object", "/k/classes/lang/Object.varno"));
     ASSERT_TRUE(object->Aliased());
-    RuntimeHooks().rootFallback = [&](std::string_view name) -> TResource* { return name == "$score" ? object : nullptr; };
+    hooks.resources().onGlobal = [&](std::string_view name) -> TResource* { return name == "$score" ? object : nullptr; };
 
     const struct {
         TResource* from;

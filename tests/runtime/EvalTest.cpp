@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ScriptWorld.h"
+#include "runtime/Kernel.h"
 #include "base/Text.h"
 #include "runtime/Alias.h"
 #include "runtime/Eval.h"
-#include "runtime/Hooks.h"
 #include "runtime/MultiEvaluator.h"
 
 namespace varno {
@@ -28,12 +28,13 @@ void NativeEval(TValue* slot, std::int32_t n, std::int32_t) {
 
 struct EvalTest : ::testing::Test {
     TScriptWorld world;
+    test::TUpcallScope hooks;
     std::vector<std::string> compiled;  // class names the compiler was given
 
     EvalTest() {
         world.native(world.objectClass(), "eval", NativeEval);
         // Texts are assembly; a text starting with "!" has a syntax error.
-        RuntimeHooks().compileSource = [this](TRTTI& cls, std::string_view text, bool report) {
+        hooks.compiler().onSource = [this](TRTTI& cls, std::string_view text, bool report) {
             compiled.push_back(cls.Name());
             if (text.starts_with("!")) {
                 if (report) ShowMessage("Syntax Error");
@@ -105,7 +106,7 @@ TEST_F(EvalTest, NestsInsideARunningProcess) {
 }
 
 TEST_F(EvalTest, WithoutACompilerNothingRuns) {
-    RuntimeHooks().compileSource = {};
+    hooks.removeCompiler();
     EXPECT_EQ(Eval("Push float:0; Halt"), kEvalCompileError);
 }
 

@@ -64,9 +64,9 @@ TEST(GetMsg, NativeBindingMessageIsJoinedFromLookedUpPieces) {
 }
 
 TEST(Log, LinesShowNothingReportsShowTheirText) {
-    test::THooksScope hooks;
+    test::TUpcallScope hooks;
     int duties = 0;
-    RuntimeHooks().reportSideDuties = [&] { ++duties; };
+    hooks.duties().onDuties = [&] { ++duties; };
     TMessageCapture capture;
     Log("Compiling classes\\a.varno");
     StatusText("busy");

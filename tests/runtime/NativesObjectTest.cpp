@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "NativesFixture.h"
+#include "runtime/Kernel.h"
 #include "runtime/Clock.h"
 #include "runtime/Resource.h"
 #include "runtime/input/Keyboard.h"

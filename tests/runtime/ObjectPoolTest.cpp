@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "RuntimeFixture.h"
+#include "ScriptWorld.h"
 #include "runtime/Log.h"
 #include "runtime/Object.h"
 #include "runtime/RuntimeError.h"
@@ -14,23 +15,28 @@ namespace varno {
 namespace {
 
 using test::MakeClass;
-using test::THooksScope;
+using test::TUpcallScope;
 using test::TStringClassScope;
 
-// A class with a destructor; the destructor hook records which objects it ran for.
+// Classes whose destructor records which objects it ran for, in a small script world.
 struct TDestructorLog {
-    THooksScope hooks;
-    std::vector<TRef> ran;
-    TDestructorLog() {
-        RuntimeHooks().runDestructor = [this](TfObject& o) { ran.push_back(o.id()); };
+    static inline std::vector<TRef> s_ran;
+    static void Record(TValue* slot, std::int32_t, std::int32_t) {
+        if (const TfObject* o = ObjectOf(*slot)) s_ran.push_back(o->id());
+    }
+
+    test::TScriptWorld world;
+    std::vector<TRef>& ran = s_ran;
+    TDestructorLog() { s_ran.clear(); }
+
+    TRTTI* classWithDestructor(const std::string& name) {
+        TRTTI& cls = world.defineClass(name, {"a", "b"});
+        world.native(cls, "record", Record);
+        world.method(cls, "destructor", "PushThis; NativeCall 0 fn:" + name + ".record; Pop; PushThis; Ret", 0, 0,
+                     TFunctionKind::Destructor);
+        return &cls;
     }
 };
-
-std::unique_ptr<TRTTI> ClassWithDestructor(const std::string& name) {
-    auto cls = MakeClass(name, {"a", "b"});
-    cls->AddMethod(new TDestructor(cls.get(), Intern("destructor")));
-    return cls;
-}
 
 TEST(ObjectPool, FreshInstancesHoldUnsetMembers) {
     auto cls = MakeClass("Fresh", {"x", "y"});
@@ -48,7 +54,7 @@ TEST(ObjectPool, FreshInstancesHoldUnsetMembers) {
 
 TEST(ObjectPool, ReuseRules) {
     TDestructorLog log;
-    auto cls = ClassWithDestructor("Pooled");
+    TRTTI* cls = log.classWithDestructor("Pooled");
     TValue a;
     TValue b;
     SetObject(a, NewInstance(*cls));

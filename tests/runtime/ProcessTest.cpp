@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ScriptWorld.h"
+#include "runtime/Kernel.h"
 #include "base/Text.h"
 #include "runtime/Clock.h"
 #include "runtime/FrameLoop.h"

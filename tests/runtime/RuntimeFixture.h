@@ -11,12 +11,12 @@
 
 #include "runtime/CaseFold.h"
 #include "runtime/CompiledInfo.h"
-#include "runtime/Hooks.h"
 #include "runtime/Opcodes.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 #include "runtime/String.h"
 #include "runtime/Value.h"
+#include "support/kernel/Upcalls.h"
 
 namespace varno::test {
 
@@ -83,16 +83,6 @@ public:
 
 private:
     std::unique_ptr<TTestFolder> m_root;
-};
-
-// Sets one runtime hook for a scope and restores the previous hooks after it.
-class THooksScope {
-public:
-    THooksScope() : m_saved(RuntimeHooks()) {}
-    ~THooksScope() { RuntimeHooks() = m_saved; }
-
-private:
-    TRuntimeHooks m_saved;
 };
 
 // Assembles code words with their symbol records, as the code writer would.

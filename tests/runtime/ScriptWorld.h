@@ -9,6 +9,7 @@
 
 #include "Assembler.h"
 #include "RuntimeFixture.h"
+#include "runtime/Kernel.h"
 #include "base/MessageBox.h"
 #include "runtime/ElementList.h"
 #include "runtime/Function.h"
@@ -76,8 +77,7 @@ public:
         g.debuggerPause = {};
         m_root = std::make_unique<TTestFolder>("root");
         SetRootResource(m_root.get());
-        InstallInterpreter();
-        RuntimeHooks().rootFallback = [this](std::string_view name) -> TResource* {
+        m_hooks.resources().onGlobal = [this](std::string_view name) -> TResource* {
             return m_root->add(std::make_unique<TTestGlobal>(std::string(name)));
         };
         auto* classes = m_root->add(std::make_unique<TTestFolder>("classes"));
@@ -225,7 +225,7 @@ private:
         return 0;
     }
 
-    THooksScope m_hooks;
+    TUpcallScope m_hooks;
     TMessageCapture m_messages;
     std::unique_ptr<TTestFolder> m_root;
     TRTTI* m_object = nullptr;

@@ -360,11 +360,9 @@ TEST(BRegExp2, EmptyTextIsAnsweredWithoutThePattern) {
     EXPECT_EQ(guarded.split("/,/", "a,b", 0), 2);
 }
 
-TEST(BRegExp, SharedInstancesLiveForTheWholeRun) {
-    EXPECT_EQ(&SharedRegExp(), &SharedRegExp());
-    EXPECT_EQ(&SharedRegExp2(), &SharedRegExp2());
-    EXPECT_NE(static_cast<TBRegExp*>(&SharedRegExp2()), &SharedRegExp());
-    EXPECT_FALSE(SharedRegExp2().match("/x/", ""));
+TEST(BRegExp, TheSecondFormNeverMatchesEmptyText) {
+    TBRegExp2 second;
+    EXPECT_FALSE(second.match("/x/", ""));
 }
 
 TEST(PatternCache, KeepsCompiledCommandsUpToItsBound) {

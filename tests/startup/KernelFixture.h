@@ -10,7 +10,6 @@
 #include "resources/ClassCache.h"
 #include "resources/SystemPath.h"
 #include "runtime/Eval.h"
-#include "runtime/Hooks.h"
 #include "runtime/Messages.h"
 #include "runtime/NativeContract.h"
 #include "runtime/ValueOps.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelFixture.h"
-#include "runtime/ProcessGlobals.h"
+#include "runtime/Kernel.h"
 #include "startup/SystemNatives.h"
 
 namespace varno {

@@ -4,13 +4,15 @@
 #include <functional>
 #include <string_view>
 
+#include "runtime/Kernel.h"
+
 namespace varno {
 
 class ICollector;
 class IClock;
 class THostObject;
 
-struct TCoreNativeHooks {
+struct TCoreNativeHooks final : TKernelPart {
     // Receives every text print writes (the debugger window's console view), besides
     // standard output and the log. Empty: nobody else.
     std::function<void(std::string_view text)> printed;

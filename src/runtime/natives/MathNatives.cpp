@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "runtime/Log.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/Kernel.h"
 #include "runtime/natives/NativeSupport.h"
 #include "runtime/natives/ObjectParts.h"
 #include "runtime/natives/ScriptRandom.h"
@@ -151,7 +152,7 @@ void NativeValueOf(TValue* slot, std::int32_t n, std::int32_t) {
     }
     const char* first = t.data();
     const char* last = t.data() + t.size();
-    TBRegExp& re = SharedRegExp();
+    TBRegExp& re = ScriptRegExp();
     if (re.match("/^-?[0-9]*\\.[0-9]+$/", t)) {
         double d = 0;
         const auto [end, ec] = std::from_chars(first, last, d);
@@ -172,10 +173,16 @@ void NativeValueOf(TValue* slot, std::int32_t n, std::int32_t) {
 
 }  // namespace
 
-TScriptRandom& ScriptRandom() {
-    static TScriptRandom random;
-    return random;
-}
+namespace {
+
+// The generator of rnd and _n_randomize lives as long as the kernel context.
+struct TRandomPart final : TKernelPart {
+    TScriptRandom random;
+};
+
+}  // namespace
+
+TScriptRandom& ScriptRandom() { return Kernel().part<TRandomPart>().random; }
 
 TNativeList MathNatives() {
     return {{"_n_randomize", NativeRandomize},

@@ -5,9 +5,20 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/Kernel.h"
 #include "runtime/String.h"
+#include "services/regex/BRegExp.h"
 
 namespace varno {
+namespace {
+
+struct TRegExpPart final : TKernelPart {
+    TBRegExp re;
+};
+
+}  // namespace
+
+TBRegExp& ScriptRegExp() { return Kernel().part<TRegExpPart>().re; }
 
 std::size_t TextInto(const TValue& v, std::span<char> buffer) {
     if (buffer.empty()) return 0;

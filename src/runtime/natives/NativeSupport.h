@@ -21,6 +21,8 @@
 
 namespace varno {
 
+class TBRegExp;
+
 // The address of argument i (1 <= i <= n) of a native call on slot.
 inline TValue* Arg(TValue* slot, std::int32_t i) { return NativeArg(slot, i); }
 
@@ -31,6 +33,9 @@ inline TVType KindOf(const TValue& v) { return v.tag; }
 // A text longer than the buffer holds is cut to fit (the 0 byte always fits when the buffer
 // has room for anything); an empty buffer receives nothing and gives 0.
 std::size_t TextInto(const TValue& v, std::span<char> buffer);
+
+// The regular-expression object the natives match and split with, one per kernel context.
+TBRegExp& ScriptRegExp();
 
 // Compare(left, right) == 0 (the left operand's kind decides), without copying the texts
 // when both are strings: the searches of arrays and hash tables compare many strings.

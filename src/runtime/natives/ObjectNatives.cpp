@@ -9,7 +9,7 @@
 #include "runtime/Function.h"
 #include "runtime/Log.h"
 #include "runtime/Process.h"
-#include "runtime/ProcessGlobals.h"
+#include "runtime/Kernel.h"
 #include "runtime/input/Keyboard.h"
 #include "runtime/natives/CoreNativeHooks.h"
 #include "runtime/natives/NativeSupport.h"
@@ -108,10 +108,7 @@ void NativeGetTime(TValue* slot, std::int32_t n, std::int32_t) {
 
 }  // namespace
 
-TCoreNativeHooks& CoreNativeHooks() {
-    static TCoreNativeHooks hooks;
-    return hooks;
-}
+TCoreNativeHooks& CoreNativeHooks() { return Kernel().part<TCoreNativeHooks>(); }
 
 TNativeList ObjectHostNatives() {
     return {{"print", NativePrint},

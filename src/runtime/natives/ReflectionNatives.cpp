@@ -4,7 +4,7 @@
 
 #include "runtime/Messages.h"
 #include "runtime/Object.h"
-#include "runtime/ProcessGlobals.h"
+#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 #include "runtime/RuntimeError.h"

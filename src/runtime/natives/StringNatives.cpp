@@ -8,7 +8,7 @@
 #include "base/Text.h"
 #include "runtime/ElementList.h"
 #include "runtime/Object.h"
-#include "runtime/ProcessGlobals.h"
+#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
 #include "runtime/Symbols.h"
@@ -208,7 +208,7 @@ std::vector<std::string> SplitText(std::string_view text, std::string separator,
         }
         break;
     }
-    TBRegExp& re = SharedRegExp();
+    TBRegExp& re = ScriptRegExp();
     std::vector<std::string> pieces;
     if (text.empty()) return pieces;
     std::string pattern;

@@ -96,9 +96,4 @@ TSpan TBRegExp::span(int i) const {
     return m_spans[static_cast<std::size_t>(i)];
 }
 
-TBRegExp& SharedRegExp() {
-    static TBRegExp shared;
-    return shared;
-}
-
 }  // namespace varno

@@ -74,7 +74,5 @@ private:
     std::vector<std::string> m_pieces;  // the pieces of the last split
 };
 
-// The shared instance of the process (the resource markup's and most other callers').
-TBRegExp& SharedRegExp();
 
 }  // namespace varno

@@ -27,9 +27,4 @@ int TBRegExp2::split(std::string_view pattern, std::string_view text, int limit)
     return TBRegExp::split(pattern, text, limit);
 }
 
-TBRegExp2& SharedRegExp2() {
-    static TBRegExp2 shared;
-    return shared;
-}
-
 }  // namespace varno

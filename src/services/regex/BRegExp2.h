@@ -15,7 +15,5 @@ public:
     int split(std::string_view pattern, std::string_view text, int limit) override;
 };
 
-// The second shared instance of the process.
-TBRegExp2& SharedRegExp2();
 
 }  // namespace varno

@@ -1,0 +1,24 @@
+// The resource layer's answers to the runtime's upward calls, each a direct call into this layer.
+#include "resources/ResourceHost.h"
+
+#include "resources/ClassCache.h"
+#include "resources/ResourceLoader.h"
+#include "resources/ResourceTree.h"
+#include "resources/ScriptObjects.h"
+#include "resources/SystemPath.h"
+
+namespace varno {
+
+TResource* TResourceHost::findOrMakeGlobal(std::string_view name) { return FindOrMakeGlobal(name); }
+
+void TResourceHost::makeScriptObject(TResource& node) { MakeResourceScriptObject(node); }
+
+void TResourceHost::destroyScriptObject(TResource& node) { DestroyResourceScriptObject(node); }
+
+std::unique_ptr<TResource> TResourceHost::readResourceText(const std::string& text) { return ReadResourceText(text); }
+
+std::string TResourceHost::relativeSource(const std::string& src) { return RelativePath(src, ResourceBaseDir()); }
+
+void TResourceCompilerHost::compileClass(TRTTI& cls) { CompileClassNode(cls); }
+
+}  // namespace varno
