@@ -7,7 +7,6 @@
 
 #include <stdexcept>
 
-#include "runtime/Kernel.h"
 #include "resources/ClassCache.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
@@ -88,11 +87,4 @@ BENCHMARK(BM_BootWarm)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace varno
 
-int main(int argc, char** argv) {
-    varno::TKernel kernel;  // the one context of the benchmark program
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

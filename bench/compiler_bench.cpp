@@ -215,7 +215,6 @@ void LuaLoadTwin(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace varno;
-    TKernel kernel;  // the one context of the benchmark program
     benchmark::RegisterBenchmark("compile/class", CompileClassSource)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("lex+parse/class", LexParseClassSource)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("compile/kernel", CompileKernel)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "runtime/Kernel.h"
 #include "front/ScriptGrammar.h"
 
 #include "GeneratedClass.h"
@@ -76,7 +75,6 @@ void ParseNested(benchmark::State& state, int depth, bool member, TParseMode mod
 
 int main(int argc, char** argv) {
     using namespace varno;
-    TKernel kernel;  // the one context of the benchmark program
     benchmark::RegisterBenchmark("lex/class", LexClass)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("lex+parse/class/memo", LexParseClass, TParseMode::Memo)
         ->Unit(benchmark::kMillisecond);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Kernel.h"
 #include "compiler/Compiler.h"
 #include "compiler/CompilerHost.h"
 #include "resources/ResourceList.h"
 #include "runtime/Alias.h"
 #include "runtime/Function.h"
+#include "runtime/Kernel.h"
 #include "runtime/NativeContract.h"
 #include "runtime/Object.h"
 #include "runtime/Process.h"
@@ -140,7 +140,4 @@ void BM_Script(benchmark::State& state, const TWorkload* w) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    varno::TKernel kernel;
-    return varno::bench::RunSideBySide(argc, argv, kWorkloads, BM_Script);
-}
+int main(int argc, char** argv) { return varno::bench::RunSideBySide(argc, argv, kWorkloads, BM_Script); }

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Kernel.h"
 #include "base/MessageBox.h"
 #include "compiler/Compiler.h"
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "runtime/Object.h"
 #include "runtime/Process.h"
@@ -162,7 +162,4 @@ void BM_Script(benchmark::State& state, const TWorkload* w) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    varno::TKernel kernel;
-    return varno::bench::RunSideBySide(argc, argv, kWorkloads, BM_Script, kLuaArray);
-}
+int main(int argc, char** argv) { return varno::bench::RunSideBySide(argc, argv, kWorkloads, BM_Script, kLuaArray); }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Kernel.h"
 #include "runtime/Object.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
@@ -138,11 +137,4 @@ BENCHMARK(BM_FindMethodCached);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    varno::TKernel kernel;  // the one context of the benchmark program
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
