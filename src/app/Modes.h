@@ -1,4 +1,4 @@
-// The command-line modes that do their work and exit.
+// The command-line modes: the game run, and the modes that do one piece of work and exit.
 #pragma once
 
 #include <string>
@@ -22,5 +22,13 @@ int RunList(const std::string& file, const TCommandLine& line);
 // printed as FILE:LINE:COL: message; 2 when the file cannot be read or the kernel does
 // not start.
 int RunScript(const std::string& file, const TCommandLine& line);
+
+// The default mode: boots the kernel (in --root or next to the program), composes the
+// host and runs the frame loop. With --frames N it ends after N frame periods, on a
+// stepped clock so that the run repeats exactly; without, it runs in real time until
+// SIGINT or SIGTERM. Until the window is built every run is headless (a notice says so
+// when --headless was not given); until pages open there is no root process, so the
+// loop idles. Exit status 0; 2 when the kernel does not start.
+int RunGame(const TCommandLine& line);
 
 }  // namespace varno

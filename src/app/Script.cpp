@@ -21,20 +21,20 @@ namespace {
 // Messages shown while the script runs go to standard error, one behind: the last one is
 // held until the run has returned, so that the error that ended the run can be printed
 // with its position instead.
-class THeldMessages {
+class THeldMessages final : public IMessageBox {
 public:
-    THeldMessages()
-        : m_previous(SetMessageHandler([this](std::string_view text) {
-              flush();
-              m_held = std::string(text);
-          })) {}
-    ~THeldMessages() {
+    THeldMessages() : m_previous(InstallMessageBox(this)) {}
+    ~THeldMessages() override {
         flush();
-        SetMessageHandler(m_previous);
+        InstallMessageBox(m_previous);
     }
     THeldMessages(const THeldMessages&) = delete;
     THeldMessages& operator=(const THeldMessages&) = delete;
 
+    void show(std::string_view text) override {
+        flush();
+        m_held = std::string(text);
+    }
     void flush() {
         if (!m_held) return;
         std::fprintf(stderr, "%s\n", SjisToUtf8(*m_held).c_str());
@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    MessageHandler m_previous;
+    IMessageBox* m_previous;
     std::optional<std::string> m_held;
 };
 

@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
         if (line.checkFile) return RunCheck(*line.checkFile, line);
         if (line.listFile) return RunList(*line.listFile, line);
         if (line.scriptFile) return RunScript(*line.scriptFile, line);
-        std::fputs("varno: nothing to run yet in this build; see --help\n", stderr);
-        return 2;
+        return RunGame(line);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "varno: %s\n", SjisToUtf8(e.what()).c_str());
         return 2;

@@ -1,4 +1,4 @@
-// The one host function through which every message box of the system is shown.
+// The message box: the one interface through which every message box of the system is shown.
 #pragma once
 
 #include <functional>
@@ -7,28 +7,62 @@
 
 namespace varno {
 
-// Shows text (Shift-JIS bytes) to the user and returns when the box is dismissed.
-// Until a window installs its own handler, the text goes to standard error as UTF-8.
+// Shows a text to the user and returns when the box is dismissed. Every box of the system
+// has a single button, so the only answer is the default one. The window layer's box
+// keeps handling window events while it is open; the headless one writes the text to
+// standard error and returns at once.
+class IMessageBox {
+public:
+    virtual ~IMessageBox() = default;
+    // text is Shift-JIS bytes.
+    virtual void show(std::string_view text) = 0;
+};
+
+// Shows text (Shift-JIS bytes) in the installed message box. With none installed, the
+// text goes to standard error as UTF-8, one line per message.
 void ShowMessage(std::string_view text);
 
-using MessageHandler = std::function<void(std::string_view)>;
+// Writes text to standard error as UTF-8 followed by a line break, and flushes: what a
+// message box without a window does.
+void PrintMessageToStderr(std::string_view text);
 
-// Replaces the handler; returns the previous one so that a caller (or a test) can restore it.
+// Makes box the one ShowMessage uses (null: standard error again) and returns the box
+// installed before, so that the caller can put it back. The box is not owned.
+IMessageBox* InstallMessageBox(IMessageBox* box);
+
+// Installs a box for the lifetime of the scope and puts the previous one back after.
+class TMessageBoxScope {
+public:
+    explicit TMessageBoxScope(IMessageBox& box) : m_previous(InstallMessageBox(&box)) {}
+    ~TMessageBoxScope() { InstallMessageBox(m_previous); }
+    TMessageBoxScope(const TMessageBoxScope&) = delete;
+    TMessageBoxScope& operator=(const TMessageBoxScope&) = delete;
+
+private:
+    IMessageBox* m_previous;
+};
+
+// For callers that only need a function: installs a box that calls handler (an empty
+// handler: standard error again) and returns what showed messages before, as a function
+// that can be handed back to restore it.
+using MessageHandler = std::function<void(std::string_view)>;
 MessageHandler SetMessageHandler(MessageHandler handler);
 
 // Captures every message shown while it lives; tests use it to see what the user would see.
-class TMessageCapture {
+class TMessageCapture final : public IMessageBox {
 public:
     TMessageCapture();
-    ~TMessageCapture();
+    ~TMessageCapture() override;
     TMessageCapture(const TMessageCapture&) = delete;
     TMessageCapture& operator=(const TMessageCapture&) = delete;
+
+    void show(std::string_view text) override;
 
     const std::string& text() const { return m_text; }  // every message, each followed by '\n'
     int count() const { return m_count; }
 
 private:
-    MessageHandler m_previous;
+    IMessageBox* m_previous;
     std::string m_text;
     int m_count = 0;
 };

@@ -2,30 +2,32 @@
 // and only the last frame of a batch draws.
 #include "runtime/FrameLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "base/MessageBox.h"
-#include "runtime/Clock.h"
+#include "runtime/Log.h"
+#include "runtime/Kernel.h"
 
 namespace varno {
 namespace {
 
-bool s_drawFlag = false;
 
-// Profiler sections around the batch, the drawing and each root-process run.
-constexpr int kSectionBatch = 45;
-constexpr int kSectionDraw = 46;
-constexpr int kSectionRun = 47;
+const THost& Checked(const THost& host) {
+    RequireComplete(host);
+    return host;
+}
 
 }  // namespace
 
-bool DrawFlag() { return s_drawFlag; }
-void SetDrawFlag(bool up) { s_drawFlag = up; }
+bool DrawFlag() { return Kernel().drawFlag(); }
+void SetDrawFlag(bool up) { Kernel().setDrawFlag(up); }
 
-void IFrameHost::reportError(const std::string& text) { ShowMessage(text); }
-
-TFrameLoop::TFrameLoop(IFrameHost& host, IClock& clock) : m_host(host), m_clock(clock) { reinstall(); }
+TFrameLoop::TFrameLoop(const THost& host, IRootRunner& root)
+    : m_host(Checked(host)), m_root(root), m_clock(*host.clock) {
+    reinstall();
+}
 
 void TFrameLoop::reinstall() {
     m_timingHistory.assign(kHistoryLength, '0');
@@ -39,8 +41,8 @@ void TFrameLoop::setFrameRate(int period, int cap) {
 }
 
 bool TFrameLoop::active() {
-    if (!m_host.autoRun() || m_host.debuggerStopped() || !m_host.hasRootProcess() || m_inFrame) return false;
-    return !(m_host.deactivationPause() && !m_host.applicationActive());
+    if (!m_host.debug->autoRun() || ProcessGlobals().stopped || !m_root.hasRoot() || m_inFrame) return false;
+    return !(m_host.pages->deactivationPause() && !m_host.screen->applicationActive());
 }
 
 void TFrameLoop::recordHistory(std::int64_t due) {
@@ -50,9 +52,10 @@ void TFrameLoop::recordHistory(std::int64_t due) {
 }
 
 void TFrameLoop::runBatch() {
-    m_host.pauseEnd();
-    m_host.clearPreempted();
-    m_host.openSection(kSectionBatch);
+    IProfiler& profiler = *m_host.profiler;
+    m_host.screen->pauseEnd();
+    ProcessGlobals().preempted = false;
+    profiler.begin(TProfileSection::FrameBatch);
 
     // Whole periods since the due time, toward zero; a clock that jumps far ahead must
     // not overflow the count, so it is clamped before the conversion.
@@ -68,38 +71,38 @@ void TFrameLoop::runBatch() {
     while (n > 0) {
         const bool last = n == 1;
         SetDrawFlag(last);
-        m_host.setDoDraw(last ? 1 : 0);
-        if (last) m_host.clearSprites();
-        m_host.openSection(kSectionRun);
-        m_host.runRoot(kRunBudget);
-        m_host.closeSection(kSectionRun);
+        m_root.setDoDraw(last ? 1 : 0);
+        if (last) m_host.screen->clearSprites();
+        profiler.begin(TProfileSection::RootRun);
+        m_root.runRoot(kRunBudget);
+        profiler.end(TProfileSection::RootRun);
         --n;
         ++m_frameCount;
-        if (m_host.pageChangePending()) break;
+        if (m_host.pages->changePending()) break;
     }
 
-    if (!m_soundStopped) m_host.updateSequencer();
-    m_host.closeSection(kSectionBatch);
+    if (!m_soundStopped) m_host.sound->feed();
+    profiler.end(TProfileSection::FrameBatch);
 
-    if (!m_host.applicationActive()) m_clock.sleepMs(100);
+    if (!m_host.screen->applicationActive()) m_clock.sleepMs(100);
     m_clock.sleepMs(0);
 
-    m_host.openSection(kSectionDraw);
+    profiler.begin(TProfileSection::Draw);
     if (DrawFlag() && !m_drawingStopped) {
         ++m_drawnFrames;
-        m_host.drawAll();
+        m_host.screen->drawFrame(m_frameCount);
     }
-    m_host.closeSection(kSectionDraw);
-    m_host.setCaption("0:" + m_timingHistory + m_host.statisticsLine());
+    profiler.end(TProfileSection::Draw);
+    m_host.chrome->setCaption(TWindowKind::Debugger, "0:" + m_timingHistory + m_root.statisticsLine());
 }
 
 bool TFrameLoop::main() {
     bool done = false;
-    if (m_host.calibrationVisible()) {
-        m_host.refreshCalibration();
+    if (m_host.screen->calibrationVisible()) {
+        m_host.screen->refreshCalibration();
     } else if (!active()) {
         m_nextFrameTime = m_clock.nowMs();
-        m_host.pauseStart();
+        m_host.screen->pauseStart();
         done = true;
     } else {
         m_inFrame = true;
@@ -108,17 +111,17 @@ bool TFrameLoop::main() {
         } catch (const EInvalidOperation& e) {
             m_soundStopped = true;
             m_drawingStopped = true;
-            m_host.log(std::string("Runtim Error:") + e.what());
-            m_host.showLoaderWindow();
+            Log(std::string("Runtim Error:") + e.what());
+            m_host.chrome->showLoaderWindow();
         } catch (const std::exception& e) {
             m_soundStopped = true;
-            m_host.reportError(std::string("Runtim Error:") + e.what());
-            m_host.showLoaderWindow();
+            ShowMessage(std::string("Runtim Error:") + e.what());
+            m_host.chrome->showLoaderWindow();
         }
         m_inFrame = false;
     }
-    m_host.carryOutPendingChange();
-    m_host.setPreemptionLabel(m_host.preempted() ? "Preempted" : "not Preempted");
+    m_host.pages->carryOutPendingChange();
+    m_host.chrome->setPreemptionLabel(ProcessGlobals().preempted ? "Preempted" : "not Preempted");
     return done;
 }
 

@@ -5,10 +5,9 @@
 #include <string>
 
 #include "base/Error.h"
+#include "runtime/host/Host.h"
 
 namespace varno {
-
-class IClock;
 
 // Raised by the window layer for an operation the window system refuses; when it reaches
 // the frame loop, the loop stops redrawing for good instead of showing a message box.
@@ -17,47 +16,17 @@ public:
     using EVarno::EVarno;
 };
 
-// What the frame loop drives. Each subsystem that the loop calls into installs its part
-// by overriding the matching operation; the defaults are what a host without that
-// subsystem does (no calibration window, always running, nothing to draw).
-class IFrameHost {
+// The game's side of a frame: the root process that one frame runs once.
+class IRootRunner {
 public:
-    virtual ~IFrameHost() = default;
-
-    // The loop is inactive while any of these says so.
-    virtual bool autoRun() { return true; }            // the debugger's automatic-run box
-    virtual bool debuggerStopped() { return false; }   // the debugger pause is active
-    virtual bool hasRootProcess() = 0;
-    virtual bool deactivationPause() { return false; } // the project pauses when inactive
-    virtual bool applicationActive() { return true; }
-
-    virtual bool calibrationVisible() { return false; }
-    virtual void refreshCalibration() {}
-    virtual void pauseStart() {}
-    virtual void pauseEnd() {}
-
-    // One frame: "$_doDraw" is set first, the sprite list cleared before a drawn frame.
-    virtual void setDoDraw(int value) = 0;
-    virtual void clearSprites() {}
-    virtual void runRoot(int budget) = 0;
-    virtual bool pageChangePending() { return false; }
-    virtual void carryOutPendingChange() {}
-
-    virtual void clearPreempted() {}
-    virtual bool preempted() { return false; }
-    virtual void updateSequencer() {}
-    virtual void drawAll() {}
-    virtual std::string statisticsLine() { return {}; }
-    virtual void setCaption(const std::string& /*text*/) {}
-    virtual void setPreemptionLabel(const std::string& /*text*/) {}
-
-    virtual void openSection(int /*section*/) {}
-    virtual void closeSection(int /*section*/) {}
-
-    // An error that escaped the frame's process runs.
-    virtual void reportError(const std::string& text);  // default: a message box
-    virtual void log(const std::string& /*text*/) {}
-    virtual void showLoaderWindow() {}
+    virtual ~IRootRunner() = default;
+    virtual bool hasRoot() = 0;
+    // Sets the script global "$_doDraw" before each frame: 1 for the frame that is drawn.
+    virtual void setDoDraw(std::int32_t value) = 0;
+    // Runs the root process once with the instruction budget given.
+    virtual void runRoot(std::int32_t budget) = 0;
+    // The runtime's live-object counters as one line, appended to the debugger caption.
+    virtual std::string statisticsLine() = 0;
 };
 
 // The draw flag: up only while the last frame of a batch runs; the sprite natives read it.
@@ -66,11 +35,11 @@ void SetDrawFlag(bool up);
 
 class TFrameLoop {
 public:
-    static constexpr int kRunBudget = 123456;
     static constexpr int kHistoryLength = 10;
 
-    // Starts the schedule at the clock's present time. Neither argument is owned.
-    TFrameLoop(IFrameHost& host, IClock& clock);
+    // Starts the schedule at the host clock's present time. Neither argument is owned;
+    // the host must be complete (EVarno otherwise).
+    TFrameLoop(const THost& host, IRootRunner& root);
 
     // The application's idle handler. Returns done: true when the caller should wait for
     // the next window message before calling again, false to call again at once.
@@ -97,7 +66,8 @@ private:
     void runBatch();
     void recordHistory(std::int64_t due);
 
-    IFrameHost& m_host;
+    THost m_host;
+    IRootRunner& m_root;
     IClock& m_clock;
     double m_nextFrameTime = 0;
     int m_framePeriod = 17;

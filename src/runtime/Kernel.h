@@ -10,6 +10,7 @@
 #include "runtime/Forward.h"
 #include "runtime/ProcessGlobals.h"
 #include "runtime/Upcalls.h"
+#include "runtime/host/Host.h"
 
 namespace varno {
 
@@ -44,9 +45,10 @@ struct TKernelClasses {
 // current and the destructor clears it. Two contexts may exist one after the other.
 //
 // What it owns: the symbol table, the interpreter's globals (current process, budgets,
-// the scratch cell), the object and list counters, the resource tree, and the layers'
-// parts. What it holds without owning: the interfaces to higher layers (the compiler) and
-// to the platform, which start-up composes.
+// the scratch cell), the object and list counters, the kernel classes, the resource
+// tree, the draw flag, and the layers' parts. What it holds without owning: the root
+// process, the interfaces to higher layers (compiler, resource host, report duties) and
+// the platform's interfaces (THost), which start-up composes.
 class TKernel {
 public:
     // Raises EVarno when another context is current.
@@ -79,9 +81,20 @@ public:
     void shutdownTree();
     bool tearingDown() const { return m_tearingDown; }
 
+    // The draw flag: up only while the last frame of a batch runs; sprite natives read it.
+    bool drawFlag() const { return m_drawFlag; }
+    void setDrawFlag(bool up) { m_drawFlag = up; }
+
     // The process the frame loop runs once per frame (the page's Boot); not owned.
     TProcess* rootProcess() const { return m_rootProcess; }
     void setRootProcess(TProcess* process) { m_rootProcess = process; }
+
+    // The platform as the layers see it (screen, sound feed, page switching, profiler,
+    // window chrome, message box, input, clock, debugger controls), composed once by
+    // start-up from the window's backends or the headless ones. Not owned; every member
+    // is null until start-up sets it.
+    const THost& host() const { return m_host; }
+    void setHost(const THost& host) { m_host = host; }
 
     // Upward calls into the compiler (generated source, pending classes, re-linking).
     // Null: nothing can be compiled; each use says what happens then.
@@ -133,12 +146,14 @@ private:
     std::unique_ptr<TResource> m_ownedRoot;
     TResource* m_root = nullptr;
     TProcess* m_rootProcess = nullptr;
+    THost m_host;
     ICompilerHost* m_compiler = nullptr;
     IResourceHost* m_resourceHost = nullptr;
     IReportDuties* m_reportDuties = nullptr;
     bool m_verbose = false;
     bool m_ready = false;
     bool m_tearingDown = false;
+    bool m_drawFlag = false;
     std::vector<std::unique_ptr<TKernelPart>> m_parts;
     std::vector<std::size_t> m_partOrder;
 };

@@ -1,22 +1,20 @@
-// The frame loop's runtime host: the root process, "$_doDraw", preemption, the pause state.
-#include "runtime/Kernel.h"
+// The frame loop's runtime side: the root process and "$_doDraw".
 #include "runtime/ProcessFrameHost.h"
 
+#include "runtime/Kernel.h"
 #include "runtime/NativeContract.h"
 #include "runtime/Process.h"
 
 namespace varno {
 
-bool TProcessFrameHost::debuggerStopped() { return ProcessGlobals().stopped; }
+void TProcessFrameHost::setRootProcess(TProcess* root) { Kernel().setRootProcess(root); }
 
-void TProcessFrameHost::setDoDraw(int value) { SetGlobal("$_doDraw", TValue::Int(value)); }
+TProcess* TProcessFrameHost::rootProcess() const { return Kernel().rootProcess(); }
 
-void TProcessFrameHost::runRoot(int budget) {
-    if (m_root != nullptr) m_root->Run(budget);
+void TProcessFrameHost::setDoDraw(std::int32_t value) { SetGlobal("$_doDraw", TValue::Int(value)); }
+
+void TProcessFrameHost::runRoot(std::int32_t budget) {
+    if (TProcess* root = rootProcess()) root->Run(budget);
 }
-
-void TProcessFrameHost::clearPreempted() { ProcessGlobals().preempted = false; }
-
-bool TProcessFrameHost::preempted() { return ProcessGlobals().preempted; }
 
 }  // namespace varno

@@ -1,4 +1,4 @@
-// TProcessFrameHost: the frame loop's host as far as the runtime goes: the root process.
+// TProcessFrameHost: the runtime's side of a frame: the root process and "$_doDraw".
 #pragma once
 
 #include "runtime/FrameLoop.h"
@@ -7,23 +7,20 @@ namespace varno {
 
 class TProcess;
 
-// Runs the root process once per frame, sets "$_doDraw", and reports the debugger pause
-// and preemption. The screen, the sequencer and the debugger window derive from it (or
-// wrap it) to add drawing, sound and their controls. The root process is not owned.
-class TProcessFrameHost : public IFrameHost {
+// Runs the kernel context's root process once per frame and sets "$_doDraw" before it.
+// The page layer sets the root process when a page starts and clears it when the page
+// goes; without one the frame loop idles. The root process is not owned.
+class TProcessFrameHost final : public IRootRunner {
 public:
-    void setRootProcess(TProcess* root) { m_root = root; }
-    TProcess* rootProcess() const { return m_root; }
+    // The kernel context's root process.
+    void setRootProcess(TProcess* root);
+    TProcess* rootProcess() const;
 
-    bool debuggerStopped() override;
-    bool hasRootProcess() override { return m_root != nullptr; }
-    void setDoDraw(int value) override;
-    void runRoot(int budget) override;
-    void clearPreempted() override;
-    bool preempted() override;
-
-private:
-    TProcess* m_root = nullptr;
+    bool hasRoot() override { return rootProcess() != nullptr; }
+    void setDoDraw(std::int32_t value) override;
+    void runRoot(std::int32_t budget) override;
+    // Empty: the runtime keeps no collector statistics to show.
+    std::string statisticsLine() override { return {}; }
 };
 
 }  // namespace varno

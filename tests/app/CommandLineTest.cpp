@@ -1,6 +1,7 @@
 // The command line: options, values and the errors for bad ones.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -31,6 +32,18 @@ TEST(CommandLine, RejectsBadArguments) {
     };
     for (const auto& args : bad) {
         EXPECT_THROW(parse(args), EVarno) << args.front();
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionTheParserTakes) {
+    const std::vector<std::vector<const char*>> options = {
+        {"--help"}, {"--headless"}, {"--verbose"}, {"--frames", "1"}, {"--screenshot", "a.png"}, {"--root", "r"},
+        {"--script", "a.varno"}, {"--check", "a.varno"}, {"--list", "a.varno"}, {"--stack-size", "4096"},
+    };
+    const std::string help = UsageText();
+    for (const auto& args : options) {
+        EXPECT_NO_THROW(parse(args)) << args.front();
+        EXPECT_NE(help.find(std::string("  ") + args.front() + " "), std::string::npos) << args.front();
     }
 }
 

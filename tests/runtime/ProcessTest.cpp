@@ -10,6 +10,7 @@
 #include "runtime/Clock.h"
 #include "runtime/FrameLoop.h"
 #include "runtime/ProcessFrameHost.h"
+#include "runtime/host/headless/HeadlessHost.h"
 #include "runtime/RuntimeError.h"
 
 namespace varno {
@@ -322,8 +323,9 @@ TEST(ProcessFrameLoop, RunsTheRootProcessOncePerDueFrame) {
     TfObject* o = world.make(t);
     TProcess* root = TProcess::Create(*o, {}, "main");
     TProcessFrameHost host;
-    TFakeClock clock;
-    TFrameLoop loop(host, clock);
+    THeadlessHost headless;
+    TFakeClock& clock = headless.fakeClock();
+    TFrameLoop loop(headless.host(), host);
     EXPECT_TRUE(loop.main()) << "no root process yet: inactive";
     host.setRootProcess(root);
     clock.advance(40);
@@ -338,7 +340,8 @@ TEST(ProcessFrameLoop, RunsTheRootProcessOncePerDueFrame) {
     host.setRootProcess(spinner);
     clock.advance(17);
     loop.main();
-    EXPECT_TRUE(host.preempted());
+    EXPECT_TRUE(ProcessGlobals().preempted);
+    EXPECT_EQ(headless.chrome().preemptionLabel(), "Preempted");
     TProcess::Free(spinner);
     TProcess::Free(root);
 }

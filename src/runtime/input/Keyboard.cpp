@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/Kernel.h"
+
 namespace varno {
 
 TKeyboard::TKeyboard() : m_source(&m_fake) {}
@@ -48,9 +50,6 @@ void TKeyboard::restoreDefaults() {
     clearJoystickPolls = {};
 }
 
-TKeyboard& Keyboard() {
-    static TKeyboard keyboard;
-    return keyboard;
-}
+TKeyboard& Keyboard() { return Kernel().part<TKeyboard>(); }
 
 }  // namespace varno

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "runtime/Kernel.h"
 #include "runtime/input/KeyState.h"
 
 namespace varno {
@@ -18,7 +19,7 @@ namespace varno {
 // layers install (the screen knows whether the window is active, the project manager the
 // "deactivation_disablekey" parameter, the page layer design mode, the joystick service
 // its own per-frame flags). An empty question has the default given with it.
-class TKeyboard {
+class TKeyboard final : public TKernelPart {
 public:
     TKeyboard();
     TKeyboard(const TKeyboard&) = delete;
