@@ -138,7 +138,7 @@ public:
         TProcess* p = TProcess::Create(o, {}, "run");
         while (!p->halted()) p->Run(kRunBudget);
         std::string result = p->result() != nullptr ? ToText(*p->result()) : "(no result)";
-        if (p->errorState() == 2) result = "(run-time error)";
+        if (p->errorState() == TErrorState::RunTimeError) result = "(run-time error)";
         TProcess::Free(p);
         return result;
     }

@@ -84,7 +84,7 @@ private:
         int status = 0;
         while (!process->halted()) {
             process->Run(kRunBudget);
-            if (process->errorState() == 2) {
+            if (process->errorState() == TErrorState::RunTimeError) {
                 status = 1;
                 reportRunError(*process, messages.take().value_or("error"), systemPath, shift);
                 break;

@@ -67,7 +67,7 @@ int Eval(std::string_view text) {
 int EvalNamed(std::string_view text, const std::string& className) {
     SweepKeptClasses();
 
-    // 1.-2. A class without a source file, compiled from the text.
+    // A class without a source file, compiled from the text.
     auto cls = std::make_unique<TRTTI>(className, "");
     ICompilerHost* compiler = Kernel().compiler();
     if (compiler == nullptr) {
@@ -77,7 +77,7 @@ int EvalNamed(std::string_view text, const std::string& className) {
     const bool failed = compiler->compileSource(*cls, text, true);
     if (failed || !cls->Compiled()) return kEvalCompileError;
 
-    // 3.-4. One instance, its class code run to completion: slice after slice, however
+    // One instance, its class code run to completion: slice after slice, however
     // long it takes and even when it suspends itself.
     TfObject* object = NewInstance(*cls);
     TProcess* process = TProcess::Create(*object);
@@ -87,8 +87,8 @@ int EvalNamed(std::string_view text, const std::string& className) {
     while (!process->halted()) process->Run(kRunBudget);
     globals.preempted = preempted;
 
-    // 5.
-    const int result = process->errorState() == 2 ? kEvalRunError : kEvalOk;
+    // The outcome, then the process, the instance and the class go.
+    const int result = process->errorState() == TErrorState::RunTimeError ? kEvalRunError : kEvalOk;
     TProcess::Free(process);  // pinned: destroyed now, the record goes with the pin
     process->unpin();
     if (object->refCount <= 0) DestroyObject(object);

@@ -97,6 +97,8 @@ inline std::uint32_t* JumpTarget(std::uint32_t* pc, std::uint32_t offset) {
 
 }  // namespace
 
+TDispatch DispatchKind() { return VARNO_COMPUTED_GOTO ? TDispatch::ComputedGoto : TDispatch::Switch; }
+
 void Execute(TProcess& p) {
     std::uint32_t* pc = p.m_pc;
     TValue* sp = p.m_sp;
@@ -107,7 +109,8 @@ void Execute(TProcess& p) {
     TValue* const scratch = &ScratchValue();
 
 // Registers go back into the process before anything that can raise, allocate or run
-// another process, and come back after it.
+// another process, and come back after it. Outside code that runs meanwhile may zero the
+// saved counter (a trap request), so it always comes back too.
 #define SAVE() (p.m_pc = pc, p.m_sp = sp, p.m_bp = bp, p.m_this = self, p.m_avail = avail)
 #define LOAD() (pc = p.m_pc, sp = p.m_sp, bp = p.m_bp, self = p.m_this, avail = p.m_avail)
 // A slow path may have run other processes, and one of them may have killed this one:
@@ -119,7 +122,9 @@ void Execute(TProcess& p) {
         if (p.m_killed) [[unlikely]] return;    \
         LOAD();                                 \
     } while (0)
-// Release of a value word, with the rare part (a count at 0 or below) out of line.
+// Release of a value word, with the rare part (a count at 0 or below) out of line. That
+// part runs no script (an object at count 0 is destroyed only when its pool slot is
+// reused), so no outside code runs: the counter needs no reload, the process cannot die.
 #define RELEASE(w)                                                   \
     do {                                                             \
         const TWord rw_ = (w);                                       \
@@ -142,29 +147,20 @@ void Execute(TProcess& p) {
 // Function entry for byte-code function f_, receiver slot recv_ with n_ arguments, the
 // call instruction being words_ long. The rare cases (no code, too little stack) go
 // through the slow path, which raises for them.
-#define ENTER(f_, n_, recv_, words_)                                                         \
-    {                                                                                        \
-        TNormalFunction* ef_ = (f_);                                                         \
-        const TCompiledInfo* ecode_ = ef_->Code();                                           \
-        const std::int32_t elocals_ = ef_->localCount();                                     \
-        const std::intptr_t ebase_ = reinterpret_cast<std::intptr_t>(sp) - 40;               \
-        if (ecode_ == nullptr || ebase_ - 8 * (elocals_ - 1) - stackBase < kStackReserve)    \
-            [[unlikely]] {                                                                   \
-            SLOW(TSlowPaths::Enter(p, ef_, (n_), (recv_), pc + (words_)));                   \
-        } else {                                                                             \
-            auto* eframe_ = reinterpret_cast<TFrame*>(ebase_);                               \
-            eframe_->function = ef_->ref();                                                  \
-            eframe_->returnAddress = RefOf(pc + (words_));                                   \
-            eframe_->argCount = static_cast<std::int32_t>(n_);                               \
-            eframe_->receiverSlot = RefOf(recv_);                                            \
-            eframe_->callerBase = RefOf(bp);                                                 \
-            std::memcpy(eframe_->position, p.m_position.data(), sizeof eframe_->position);   \
-            for (std::int32_t k_ = 0; k_ < elocals_; ++k_) Put(&eframe_->local(k_), kNullWord); \
-            self = (recv_);                                                                  \
-            bp = eframe_;                                                                    \
-            sp = eframe_->locals() - (elocals_ - 1);                                         \
-            pc = reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(ecode_->code())); \
-        }                                                                                    \
+#define ENTER(f_, n_, recv_, words_)                                                              \
+    {                                                                                             \
+        TNormalFunction* ef_ = (f_);                                                              \
+        const TCompiledInfo* ecode_ = ef_->Code();                                                \
+        const std::int32_t elocals_ = ef_->localCount();                                          \
+        if (ecode_ == nullptr || !FrameFits(sp, elocals_, stackBase)) [[unlikely]] {              \
+            SLOW(TSlowPaths::Enter(p, ef_, (n_), (recv_), pc + (words_)));                        \
+        } else {                                                                                  \
+            bp = PushFrame(sp, ef_->ref(), elocals_, RefOf(pc + (words_)), (n_), (recv_), bp,     \
+                           p.m_position.data());                                                  \
+            self = (recv_);                                                                       \
+            sp = EntryTop(bp, elocals_);                                                          \
+            pc = reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(ecode_->code()));     \
+        }                                                                                         \
     }
 
 #if VARNO_COMPUTED_GOTO
@@ -176,6 +172,8 @@ void Execute(TProcess& p) {
     };
 #define CASE(name) L_##name:
 #define CASE_INVALID L_Invalid:
+// The one check per instruction: the counter. It runs out at the end of the slice, or
+// earlier when outside code zeroed it to get into the trap (Trap.h).
 #define NEXT()                                               \
     do {                                                     \
         if (--avail < 0) [[unlikely]] goto L_outOfBudget;    \
@@ -754,13 +752,17 @@ void Execute(TProcess& p) {
 #endif
 
 L_outOfBudget:
+    // Before the instruction at pc: the run's trap (TSlowPaths::Trap) takes it from here.
     avail = 0;
     SAVE();
     return;
 
 L_halt:
+    // As TProcess::Halt: what is left of the slice, moved aside by a trap request or not,
+    // was not executed.
     p.m_halted = true;
-    p.m_slice -= avail;
+    p.m_slice -= avail + p.m_trapSaved;
+    p.m_trapSaved = 0;
     avail = 0;
     SAVE();
     return;

@@ -23,17 +23,28 @@ void Execute(TProcess& process);
 // frees the process.
 void RunDestructor(TfObject& object);
 
+// How the dispatch loop was built: threaded through a table of label addresses (GCC,
+// Clang), or as a portable switch (other compilers, or VARNO_SWITCH_DISPATCH defined).
+enum class TDispatch { ComputedGoto, Switch };
+TDispatch DispatchKind();
+
 // The non-fatal report: shown once until a different text is reported.
 void Report(TProcess& process, const std::string& text);
-
-// Runs the debugger pause for process (StepBudget has run out).
-void DebuggerPause(TProcess& process);
 
 // What the dispatch loop does not do inline. Each works on the registers as written back
 // into the process, leaves them there for the loop to reload, and moves PC past the
 // instruction only once nothing can raise any more.
 struct TSlowPaths {
+    // The trap (Trap.cpp), entered by a run each time Execute returned: gives back what
+    // trap requests moved aside, serves the requests (profiler sample, pause), and
+    // returns true when Execute is to go on at PC, with the counter set so that it runs
+    // out again after the next instruction if a request is still pending; false when the
+    // slice ends there (used up, or the process suspended, halted or killed).
+    static bool Trap(TProcess& p);
     [[noreturn]] static void StackOverflow();
+    // Raises the error for entering a native function as if it were byte code; its first
+    // fragment is shown as it is, without the message lookup.
+    [[noreturn]] static void NativeNotInvocable(const std::string& name);
     static void ReleaseUnreferenced(TfObject* object);  // count reached 0 or below
     static void PushString(TProcess& p);
     static void MemberPtr(TProcess& p, bool deref);          // DMemberValPtr[_Deref]

@@ -45,12 +45,6 @@ inline bool IsNumber(const TValue& v) { return v.tag == tvInt || v.tag == tvFloa
 
 inline double Widen(const TValue& v) { return v.tag == tvInt ? static_cast<double>(v.asInt()) : v.asFloat(); }
 
-std::string NativeNotInvocable(const std::string& name) {
-    // The first fragment is shown as it is, without the message lookup.
-    static const std::string native = Utf8ToSjis("Native関数");
-    return native + name + GetMsg(" cannot be invoked.");
-}
-
 // " is not initialized." for a never-assigned variable, " is not Object." otherwise.
 std::string NotObjectText(const TValue& v) {
     return GetMsg(v.tag == tvUnset ? " is not initialized." : " is not Object.");
@@ -125,6 +119,11 @@ TValue NumericResult(const TValue& l, const TValue& r, TOpcode op) {
 }  // namespace
 
 void TSlowPaths::StackOverflow() { throw ERuntimeError(GetMsg("Stack Overflow.")); }
+
+void TSlowPaths::NativeNotInvocable(const std::string& name) {
+    static const std::string native = Utf8ToSjis("Native関数");
+    throw ERuntimeError(native + name + GetMsg(" cannot be invoked."));
+}
 
 void TSlowPaths::IntegerDivideByZero() { throw ERuntimeError(GetMsg(FaultText(kIntegerDivide))); }
 
@@ -259,7 +258,7 @@ void TSlowPaths::DCall(TProcess& p) {
     }
     TRTTI* cls = AsObject(*receiver)->rtti();
     TFunction* f = cls->FindMethod(symbol, cache);
-    if (f != nullptr && !f->isByteCode()) throw ERuntimeError(NativeNotInvocable(name));
+    if (f != nullptr && !f->isByteCode()) NativeNotInvocable(name);
     if (f == nullptr) {
         cache = 0;
         Report(p, GetMsg("Method") + name + GetMsg(" is not defined."));
@@ -356,27 +355,15 @@ void TSlowPaths::FinishCall(TProcess& p, TValue* slot, std::uint32_t n, std::uin
 }
 
 void TSlowPaths::Enter(TProcess& p, TFunction* f, std::uint32_t n, TValue* receiver, std::uint32_t* returnPc) {
-    if (!f->isByteCode()) throw ERuntimeError(NativeNotInvocable(f->NameText()));
+    if (!f->isByteCode()) NativeNotInvocable(f->NameText());
     auto* function = static_cast<TNormalFunction*>(f);
     const TCompiledInfo* code = function->Code();
     if (code == nullptr) throw ERuntimeError(GetMsg("Method") + function->NameText() + GetMsg(" is not defined."));
     const std::int32_t locals = function->localCount();
-    const std::intptr_t base = reinterpret_cast<std::intptr_t>(p.m_sp) - 40;
-    if (base - 8 * static_cast<std::intptr_t>(locals - 1) - reinterpret_cast<std::intptr_t>(p.m_stackBase) <
-        kStackReserve) {
-        StackOverflow();
-    }
-    auto* frame = reinterpret_cast<TFrame*>(base);
-    frame->function = function->ref();
-    frame->returnAddress = RefOf(returnPc);
-    frame->argCount = static_cast<std::int32_t>(n);
-    frame->receiverSlot = RefOf(receiver);
-    frame->callerBase = RefOf(p.m_bp);
-    std::memcpy(frame->position, p.m_position.data(), sizeof frame->position);
-    for (std::int32_t k = 0; k < locals; ++k) frame->local(k) = TValue::Null();
+    if (!FrameFits(p.m_sp, locals, reinterpret_cast<std::intptr_t>(p.m_stackBase))) StackOverflow();
+    p.m_bp = PushFrame(p.m_sp, function->ref(), locals, RefOf(returnPc), n, receiver, p.m_bp, p.m_position.data());
     p.m_this = receiver;
-    p.m_bp = frame;
-    p.m_sp = frame->locals() - (locals - 1);
+    p.m_sp = EntryTop(p.m_bp, locals);
     p.m_pc = reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(code->code()));
 }
 

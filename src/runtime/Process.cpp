@@ -3,12 +3,10 @@
 #include "runtime/Process.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <utility>
 #include <vector>
 
-#include "base/Text.h"
 #include "runtime/CaseFold.h"
 #include "runtime/Function.h"
 #include "runtime/Interpreter.h"
@@ -19,17 +17,11 @@
 #include "runtime/Resource.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/ScriptHeap.h"
+#include "runtime/Trap.h"
 #include "runtime/ValueOps.h"
 
 namespace varno {
 namespace {
-
-// The message for calling a native method as if it were a byte-code one. Its first
-// fragment is shown as it is, without the message lookup.
-std::string NativeNotInvocable(const std::string& name) {
-    static const std::string native = Utf8ToSjis("Native関数");
-    return native + name + GetMsg(" cannot be invoked.");
-}
 
 // Releases a stack value while the stack is torn down: a count that goes negative there
 // is logged, not raised, so that the rest of the stack is still released.
@@ -41,17 +33,20 @@ void ReleaseQuietly(const TValue& v) {
     }
 }
 
-// Restores CurrentProcess and the running flag however a run ends.
+// Makes process the current one for a run, remembering the run it nests in (outer), and
+// restores CurrentProcess and the running flag however the run ends.
 class TRunScope {
 public:
-    explicit TRunScope(TProcess* process, bool& running)
-        : m_saved(ProcessGlobals().currentProcess), m_running(running) {
+    TRunScope(TProcess* process, bool& running, TProcess*& outer)
+        : m_saved(ProcessGlobals().currentProcess), m_running(running), m_outer(outer) {
+        m_outer = m_saved;
         ProcessGlobals().currentProcess = process;
         m_running = true;
     }
     ~TRunScope() {
         ProcessGlobals().currentProcess = m_saved;
         m_running = false;
+        m_outer = nullptr;
     }
     TRunScope(const TRunScope&) = delete;
     TRunScope& operator=(const TRunScope&) = delete;
@@ -59,6 +54,7 @@ public:
 private:
     TProcess* m_saved;
     bool& m_running;
+    TProcess*& m_outer;
 };
 
 // Freed stacks of the most common sizes wait here for the next process: creating a
@@ -116,7 +112,7 @@ TProcess* TProcess::Create(TfObject& receiver, std::span<const TValue> args, std
 
 TProcess* TProcess::CreateFor(TfObject& receiver, std::span<const TValue> args, TFunction* function) {
     TRTTI* cls = receiver.rtti();
-    if (function != nullptr && !function->isByteCode()) throw ERuntimeError(NativeNotInvocable(function->NameText()));
+    if (function != nullptr && !function->isByteCode()) TSlowPaths::NativeNotInvocable(function->NameText());
     const TCompiledInfo* code = function != nullptr ? static_cast<TNormalFunction*>(function)->Code() : cls->Code();
     if (code == nullptr) {
         throw ERuntimeError(GetMsg("Class") + cls->Name() + GetMsg(" has no code to run."));
@@ -196,13 +192,22 @@ void TProcess::Run(std::int32_t budget) {
     if (m_bp == nullptr || m_halted || m_running) return;
     TProcessGlobals& globals = ProcessGlobals();
     {
-        TRunScope scope(this, m_running);
+        TRunScope scope(this, m_running, m_outerRun);
         m_suspended = false;
         try {
+            // Slices of at most the debugger's step budget: when that runs out, the debugger
+            // pauses between slices, and what it leaves in the step budget (one more
+            // instruction, or none left) becomes the rest of this run's budget. Within a
+            // slice, every time the interpreter's counter runs out the trap decides whether
+            // it goes on: a request zeroed the counter, or the slice is used up.
             while (budget > 0 && !m_suspended && !m_halted) {
                 m_avail = std::min(budget, globals.stepBudget);
                 m_slice = m_avail;
-                Execute(*this);
+                m_trapSaved = 0;
+                if (globals.trapRequests != 0) armTrap();  // made while this process was not running
+                do {
+                    Execute(*this);
+                } while (!m_halted && !m_suspended && TSlowPaths::Trap(*this));
                 if (globals.stepBudget < kRunBudget) globals.stepBudget -= m_slice;
                 budget -= m_slice;
                 if (globals.stepBudget <= 0) {
@@ -215,7 +220,7 @@ void TProcess::Run(std::int32_t budget) {
             // The error ends this run only: the text with the trace, then the process dies.
             const TTraceList trace = Trace();
             ErrorReport(e.what(), &trace, true);
-            m_errorState = 2;
+            m_errorState = TErrorState::RunTimeError;
             Kill();
         }
     }
@@ -226,16 +231,19 @@ void TProcess::Run(std::int32_t budget) {
     if (m_freePending && m_pins <= 0) delete this;
 }
 
+// The instructions not executed leave the slice, including those a trap request moved aside.
 void TProcess::Suspend() {
     m_suspended = true;
-    m_slice -= m_avail;
+    m_slice -= m_avail + m_trapSaved;
     m_avail = 0;
+    m_trapSaved = 0;
 }
 
 void TProcess::Halt() {
     m_halted = true;
-    m_slice -= m_avail;
+    m_slice -= m_avail + m_trapSaved;
     m_avail = 0;
+    m_trapSaved = 0;
 }
 
 void TProcess::Kill() {
@@ -245,32 +253,13 @@ void TProcess::Kill() {
     m_killed = true;
 }
 
-// From the current frame to the bottom one: the slots from SP up to the frame base,
-// then the receiver slot and the arguments; the caller's slots begin just above the
-// receiver slot. Last, the returned value.
 void TProcess::releaseStack() {
-    TValue* sp = m_sp;
-    for (TFrame* frame = m_bp; frame != nullptr; frame = frame->caller()) {
-        for (TValue* slot = sp; slot <= frame->locals(); ++slot) ReleaseQuietly(*slot);
-        TValue* receiver = frame->receiver();
-        ReleaseQuietly(*receiver);
-        for (std::int32_t i = 0; i < frame->argCount; ++i) ReleaseQuietly(receiver[-1 - i]);
-        sp = receiver + 1;
-    }
-    if (m_result != nullptr) ReleaseQuietly(*m_result);
+    forEachValue([](TValue& v) { ReleaseQuietly(v); });
 }
 
 void TProcess::Mark(ICollector& collector) {
     if (m_killed) return;
-    TValue* sp = m_sp;
-    for (TFrame* frame = m_bp; frame != nullptr; frame = frame->caller()) {
-        for (TValue* slot = sp; slot <= frame->locals(); ++slot) collector.markValue(*slot);
-        TValue* receiver = frame->receiver();
-        collector.markValue(*receiver);
-        for (std::int32_t i = 0; i < frame->argCount; ++i) collector.markValue(receiver[-1 - i]);
-        sp = receiver + 1;
-    }
-    if (m_result != nullptr) collector.markValue(*m_result);
+    forEachValue([&](TValue& v) { collector.markValue(v); });
 }
 
 void TProcess::Destroy() {
@@ -289,20 +278,6 @@ void RunDestructor(TfObject& object) {
     TProcess* process = TProcess::CreateFor(object, {}, object.rtti()->Destructor());
     process->Run(kRunBudget);
     TProcess::Free(process);
-}
-
-void DebuggerPause(TProcess& process) {
-    TProcessGlobals& globals = ProcessGlobals();
-    globals.stopped = true;
-    globals.stepBudget = 0;
-    if (TDebuggerPause pause = globals.debuggerPause) {
-        pause(process);
-    } else {
-        std::fprintf(stderr, "debugger pause: no debugger window (headless); running on\n");
-        std::fflush(stderr);
-        globals.stepBudget = kRunBudget;
-    }
-    globals.stopped = false;
 }
 
 }  // namespace varno

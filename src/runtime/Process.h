@@ -17,9 +17,15 @@
 namespace varno {
 
 class ICollector;
+class TCompiledInfo;
 class TFunction;
 class TRTTI;
-struct TRegisters;
+
+// How a process's last run ended, as far as errors go.
+enum class TErrorState : std::uint8_t {
+    None = 0,
+    RunTimeError = 2,  // a run-time error ended a run and killed the process
+};
 
 // A process runs a receiver's method (or its class's own code) on a stack of 8-byte
 // slots that grows toward lower addresses, in runs of a bounded number of instructions.
@@ -71,19 +77,39 @@ public:
     TTraceList Trace() const;
     // The debugger's view of the stack, frame by frame.
     void StackDump(std::vector<std::string>& lines) const;
+    // The innermost frame's locals, one "name = value" line each (none for class code).
+    void LocalsDump(std::vector<std::string>& lines) const;
+
+    // Moves what is left of the current slice aside and zeroes the instruction counter, so
+    // that the interpreter enters its trap before the next instruction; the trap gives the
+    // instructions back (RequestTrap arms every running process this way).
+    void armTrap() {
+        m_trapSaved += m_avail;
+        m_avail = 0;
+    }
+    // The process whose run was current when this one's run began; null outside a run.
+    TProcess* outerRun() const { return m_outerRun; }
 
     bool suspended() const { return m_suspended; }
     bool halted() const { return m_halted; }
     bool killed() const { return m_killed; }
     bool running() const { return m_running; }
-    std::uint8_t errorState() const { return m_errorState; }
+    TErrorState errorState() const { return m_errorState; }
     std::int32_t stackSize() const { return m_stackSize; }
+    // The instruction counter: what is left of the slice, 0 while a trap is armed.
     std::int32_t avail() const { return m_avail; }
     std::int32_t slice() const { return m_slice; }
     // The slot holding the value the bottom frame returned; null until then.
     TValue* result() const { return m_result; }
     // The function the current frame runs; null for class code or without a frame.
     TFunction* currentFunction() const;
+    // The code block the current frame runs (the function's, or the class's own code in
+    // the bottom frame of a class-code process); null without a frame.
+    const TCompiledInfo* currentCode() const;
+    // The instruction the process executes next.
+    const std::uint32_t* pc() const { return m_pc; }
+    // The receiver's class: whose own code the bottom frame runs.
+    TRTTI* cls() const { return m_class; }
     const std::array<std::int32_t, 3>& position() const { return m_position; }
 
 private:
@@ -92,20 +118,47 @@ private:
 
     TProcess() = default;
     void releaseStack();
+    // Calls visit(frame, top) for each frame from the current one to the bottom one; top is
+    // the frame's topmost slot (SP for the current frame, the slot just above the inner
+    // frame's receiver slot for the others), so the frame's own slots run from top up to
+    // and including frame.locals(), then its receiver slot and the arguments below that.
     template <class Visit>
-    void walkStack(Visit&& visit) const;
+    void walkStack(Visit&& visit) const {
+        TValue* top = m_sp;
+        for (TFrame* frame = m_bp; frame != nullptr; frame = frame->caller()) {
+            visit(*frame, top);
+            top = frame->receiver() + 1;
+        }
+    }
+    // Calls visit(value) for every value the stack holds, frame by frame (each frame's
+    // slots from the top, the receiver, the arguments from the first), then the returned value.
+    template <class Visit>
+    void forEachValue(Visit&& visit) const {
+        walkStack([&](TFrame& frame, TValue* top) {
+            for (TValue* slot = top; slot <= frame.locals(); ++slot) visit(*slot);
+            visit(*frame.receiver());
+            for (std::int32_t i = 0; i < frame.argCount; ++i) visit(frame.argument(i));
+        });
+        if (m_result != nullptr) visit(*m_result);
+    }
 
     std::int32_t m_stackSize = 0;
     std::int32_t m_avail = 0;
     std::int32_t m_slice = 0;
+    // Instructions of the slice a trap request moved aside (see armTrap).
+    std::int32_t m_trapSaved = 0;
     bool m_suspended = false;
     bool m_halted = false;
     bool m_killed = false;
-    std::uint8_t m_errorState = 0;
+    TErrorState m_errorState = TErrorState::None;
     bool m_running = false;
     bool m_destroyed = false;     // Destroy() has run (the stack may wait for the run's end)
     bool m_freePending = false;   // Free() was asked for during the run or while pinned
     std::int32_t m_pins = 0;
+    TProcess* m_outerRun = nullptr;
+    // The instruction a trap paused before, until it runs: a run that resumes there does
+    // not count as arriving at a breakpoint again.
+    const std::uint32_t* m_pausedAt = nullptr;
     // Registers. The interpreter keeps them in locals and writes them back before anything
     // that can raise, allocate or run another process.
     TFrame* m_bp = nullptr;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <vector>
 
+#include "runtime/HeadlessDebugger.h"
+#include "runtime/Trap.h"
 #include "runtime/Value.h"
 
 namespace varno {
@@ -13,11 +15,6 @@ class TProcess;
 
 // The budget of one frame's run, and the value of StepBudget that means "no limit".
 constexpr std::int32_t kRunBudget = 123456;
-
-// Called when StepBudget has run out (the debugger pause). It returns when the user lets
-// execution go on, which they do by setting StepBudget: 1 runs one more instruction,
-// kRunBudget runs freely; stopping halts the current process. Stopped is up meanwhile.
-using TDebuggerPause = std::function<void(TProcess& current)>;
 
 struct TProcessGlobals {
     TProcess* currentProcess = nullptr;  // innermost running process; natives use it
@@ -28,9 +25,14 @@ struct TProcessGlobals {
     std::int32_t defaultStackSize = 1024;  // bytes; "_n_setStackSize" sets it
     std::int64_t processes = 0;  // live processes ("prc")
     std::int64_t stacks = 0;     // allocated stacks ("stk")
-    // Installed by the debugger window; empty when headless (the pause then returns at
-    // once with StepBudget unlimited and says so on standard error).
-    TDebuggerPause debuggerPause;
+    // The trap (Trap.h): pending TTrapRequest bits, whether a step request has let its
+    // one instruction start, and the breakpoints.
+    std::uint32_t trapRequests = 0;
+    bool stepUnderway = false;
+    std::vector<TBreakpoint> breakpoints;
+    // The debugger window installs itself here; null means the headless debugger.
+    IDebugger* debugger = nullptr;
+    THeadlessDebugger headlessDebugger;
     TValue* scratch = nullptr;   // the scratch cell (see ScratchValue)
 };
 

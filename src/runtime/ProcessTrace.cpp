@@ -22,6 +22,10 @@ const TCompiledInfo* FrameCode(const TFrame& frame, const TRTTI* processClass) {
 
 }  // namespace
 
+const TCompiledInfo* TProcess::currentCode() const {
+    return m_bp != nullptr ? FrameCode(*m_bp, m_class) : nullptr;
+}
+
 TTraceList TProcess::Trace() const {
     TTraceList trace;
     if (m_stackBase == nullptr || m_pc == nullptr) return trace;
@@ -29,8 +33,8 @@ TTraceList TProcess::Trace() const {
     // source point recorded at the instruction itself counts as lying before it. Outer
     // frames are at their return addresses, just after their calls.
     const std::uint8_t* position = reinterpret_cast<const std::uint8_t*>(m_pc) + 1;
-    for (const TFrame* frame = m_bp; frame != nullptr; frame = frame->caller()) {
-        if (const TCompiledInfo* code = FrameCode(*frame, m_class)) {
+    walkStack([&](const TFrame& frame, const TValue*) {
+        if (const TCompiledInfo* code = FrameCode(frame, m_class)) {
             const std::string text = SourcePosition(*code, position);
             const std::size_t comma = text.rfind(',');
             if (comma != std::string::npos) {
@@ -39,25 +43,32 @@ TTraceList TProcess::Trace() const {
                 }
             }
         }
-        position = FromRef<std::uint8_t>(frame->returnAddress);
-    }
+        position = FromRef<std::uint8_t>(frame.returnAddress);
+    });
     return trace;
 }
 
 void TProcess::StackDump(std::vector<std::string>& lines) const {
     if (m_killed || m_stackBase == nullptr) return;
-    const TValue* sp = m_sp;
-    for (const TFrame* frame = m_bp; frame != nullptr; frame = frame->caller()) {
+    walkStack([&](const TFrame& frame, const TValue* top) {
         lines.emplace_back("stacks");
-        for (const TValue* slot = sp; slot <= &frame->local0; ++slot) lines.push_back(ToText(*slot));
-        lines.push_back("args/this " + std::to_string(frame->argCount));
-        const TValue* receiver = frame->receiver();
-        for (std::int32_t i = frame->argCount - 1; i >= 0; --i) lines.push_back(ToText(receiver[-1 - i]));
-        lines.push_back(ToText(*receiver));
-        sp = receiver + 1;
-    }
+        for (const TValue* slot = top; slot <= &frame.local0; ++slot) lines.push_back(ToText(*slot));
+        lines.push_back("args/this " + std::to_string(frame.argCount));
+        for (std::int32_t i = frame.argCount - 1; i >= 0; --i) lines.push_back(ToText(frame.argument(i)));
+        lines.push_back(ToText(*frame.receiver()));
+    });
     lines.emplace_back("-----------");
     lines.push_back(ToText(*reinterpret_cast<const TValue*>(m_stackBase + m_stackSize - 8)));
+}
+
+void TProcess::LocalsDump(std::vector<std::string>& lines) const {
+    if (m_killed || m_bp == nullptr) return;
+    const auto* function = static_cast<const TNormalFunction*>(currentFunction());
+    if (function == nullptr) return;
+    const std::vector<std::string>& names = function->Locals();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        lines.push_back(names[k] + " = " + ToText(m_bp->local(static_cast<std::int32_t>(k))));
+    }
 }
 
 void Report(TProcess& process, const std::string& text) {

@@ -222,7 +222,7 @@ TEST_P(Corpus, RunsAsItsCommentsSay) {
     TProcess* process = TProcess::Create(*NewInstance(*m_made.back()));
     process->pin();
     for (int run = 0; run < 1000 && !process->halted(); ++run) process->Run(kRunBudget);
-    const bool died = process->errorState() == 2;
+    const bool died = process->errorState() == TErrorState::RunTimeError;
     const bool halted = process->halted();
     TProcess::Free(process);
     process->unpin();

@@ -191,7 +191,7 @@ TEST_P(InstructionTest, Runs) {
     TProcess* process = TProcess::Create(*o, args, "run");
     for (int run = 0; run < 50 && !process->halted(); ++run) process->Run(kRunBudget);
     std::string result = process->result() != nullptr ? TScriptWorld::Describe(*process->result()) : "halted";
-    if (process->errorState() == 2) result = "died";
+    if (process->errorState() == TErrorState::RunTimeError) result = "died";
     TProcess::Free(process);
 
     EXPECT_EQ(result, c.expected);
@@ -200,6 +200,16 @@ TEST_P(InstructionTest, Runs) {
     } else {
         EXPECT_NE(world.messages().find(Utf8ToSjis(c.message)), std::string::npos) << world.messages();
     }
+}
+
+// This executable runs the dispatch loop it asked for: the switch-dispatch test build links
+// its own copy of the loop ahead of the runtime library's.
+TEST(InstructionDispatch, TheLoopIsBuiltAsThisExecutableAsked) {
+#if defined(VARNO_SWITCH_DISPATCH) || !defined(__GNUC__)
+    EXPECT_EQ(DispatchKind(), TDispatch::Switch);
+#else
+    EXPECT_EQ(DispatchKind(), TDispatch::ComputedGoto);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Semantics, InstructionTest, ::testing::ValuesIn(kCases),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ScriptWorld.h"
+#include "TestDebugger.h"
 #include "runtime/Kernel.h"
 #include "base/Text.h"
 #include "runtime/Clock.h"
@@ -18,6 +19,7 @@ namespace {
 
 using test::Printed;
 using test::TScriptWorld;
+using test::TTestDebugger;
 
 // Counts once around: a += 1 through the fused member reference (5 instructions).
 constexpr const char* kCountingLoop = "top: PushThis; SMemberValPtr 1; Push int:1; AddSubst; Pop; Jump >top";
@@ -72,7 +74,9 @@ TEST_F(ProcessTest, AWordThatIsNoInstructionIsNotExecutedButCounts) {
 TEST_F(ProcessTest, StepBudgetOneExecutesOneInstructionThenPauses) {
     world.method(t, "sum", "Push int:1; Push int:2; Add; Ret");
     std::vector<std::int32_t> executedAtPause;
-    ProcessGlobals().debuggerPause = [&](TProcess& p) {
+    TTestDebugger debugger;
+    debugger.onPause = [&](TProcess& p, TPauseReason reason) {
+        EXPECT_EQ(reason, TPauseReason::StepBudget);
         EXPECT_TRUE(ProcessGlobals().stopped);
         EXPECT_EQ(ProcessGlobals().stepBudget, 0);
         executedAtPause.push_back(p.slice());
@@ -96,7 +100,8 @@ TEST_F(ProcessTest, HeadlessPauseRunsOnAndSaysSo) {
 TEST_F(ProcessTest, BreakFromANativePausesAfterItsInstruction) {
     world.method(t, "brk", "PushThis; NativeCall 0 fn:classes.lang.Object.breakExec; Pop; Push int:4; Ret");
     int pauses = 0;
-    ProcessGlobals().debuggerPause = [&](TProcess& p) {
+    TTestDebugger debugger;
+    debugger.onPause = [&](TProcess& p, TPauseReason) {
         ++pauses;
         EXPECT_EQ(p.slice(), 2);
         ProcessGlobals().stepBudget = kRunBudget;
@@ -152,7 +157,7 @@ TEST_F(ProcessTest, AnInnerErrorEndsOnlyTheInnerProcess) {
     TProcess* p = TProcess::Create(*o, {}, "main");
     p->Run();
     EXPECT_TRUE(p->halted());
-    EXPECT_EQ(p->errorState(), 0);
+    EXPECT_EQ(p->errorState(), TErrorState::None);
     EXPECT_EQ(TScriptWorld::Describe(*p->result()), "int:5") << "exec gave the inner error state 2";
     EXPECT_EQ(CurrentProcess(), nullptr);
     EXPECT_NE(world.messages().find(Utf8ToSjis("ゼロによる除算")), std::string::npos);
@@ -378,9 +383,8 @@ TEST(ProcessBudget, StepsTakenTogetherStillCountOneByOne) {
     // Single steps through the debugger's budget, which takes over from the run's budget
     // until the pause lets it run freely: the 30th pause does.
     int pauses = 0;
-    ProcessGlobals().debuggerPause = [&](TProcess&) {
-        ProcessGlobals().stepBudget = ++pauses < 30 ? 1 : kRunBudget;
-    };
+    TTestDebugger debugger;
+    debugger.onPause = [&](TProcess&, TPauseReason) { ProcessGlobals().stepBudget = ++pauses < 30 ? 1 : kRunBudget; };
     ProcessGlobals().stepBudget = 1;
     p->Run(29);
     total += 30;

@@ -57,7 +57,7 @@ inline void NativeExec(TValue* slot, std::int32_t n, std::int32_t) {
     if (!call.has(2) || ObjectOf(call.arg(1)) == nullptr) return;
     TProcess* inner = TProcess::Create(*ObjectOf(call.arg(1)), {}, ToText(call.arg(2)));
     while (!inner->halted()) inner->Run(kRunBudget);
-    call.setInt(inner->errorState());
+    call.setInt(static_cast<std::int32_t>(inner->errorState()));
     TProcess::Free(inner);
 }
 inline void NativeFreeBody(TValue* slot, std::int32_t n, std::int32_t) {
@@ -65,6 +65,15 @@ inline void NativeFreeBody(TValue* slot, std::int32_t n, std::int32_t) {
     if (call.has(1)) FreeStringBody(NativeOf<TfString>(call.arg(1)));
 }
 inline void NativeFail(TValue*, std::int32_t, std::int32_t) { throw ERuntimeError("native failed"); }
+
+// No debugger installed, no trap requests or breakpoints, no samples.
+inline void ResetTrap(TProcessGlobals& g) {
+    g.trapRequests = 0;
+    g.stepUnderway = false;
+    g.breakpoints.clear();
+    g.debugger = nullptr;
+    g.headlessDebugger.clearSamples();
+}
 
 class TScriptWorld {
 public:
@@ -74,7 +83,7 @@ public:
         g.lastReport.clear();
         g.stepBudget = kRunBudget;
         g.preempted = false;
-        g.debuggerPause = {};
+        ResetTrap(g);
         m_root = std::make_unique<TTestFolder>("root");
         SetRootResource(m_root.get());
         m_hooks.resources().onGlobal = [this](std::string_view name) -> TResource* {
@@ -114,7 +123,7 @@ public:
         SetRootResource(nullptr);
         m_root.reset();
         ProcessGlobals().stepBudget = kRunBudget;
-        ProcessGlobals().debuggerPause = {};
+        ResetTrap(ProcessGlobals());
     }
 
     TRTTI& objectClass() { return *m_object; }
@@ -192,7 +201,7 @@ public:
         TProcess* p = TProcess::Create(*o, std::span<const TValue>(args.begin(), args.size()), methodName);
         for (int guard = 0; !p->halted() && guard < 1000; ++guard) p->Run(kRunBudget);
         std::string out = p->result() != nullptr ? Describe(*p->result()) : std::string("halted");
-        if (p->errorState() == 2) out = "died";
+        if (p->errorState() == TErrorState::RunTimeError) out = "died";
         TProcess::Free(p);
         return out;
     }
