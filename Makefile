@@ -1,10 +1,11 @@
 # Entry points for people: build, run, test, benchmark. CMake + Ninja do the work.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-CMAKE_GEN  := -G Ninja
-JOBS       ?= $(shell nproc)
+BUILD         ?= build
+ASAN_BUILD    ?= build-asan
+RELEASE_BUILD ?= build-release
+CMAKE_GEN     := -G Ninja
+JOBS          ?= $(shell nproc)
 
-.PHONY: deps build run test test-fast test-asan bench clean
+.PHONY: deps build run test test-fast test-asan test-release bench clean
 
 deps:
 	./scripts/install-deps.sh
@@ -18,8 +19,9 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/varno --help
 
-# Every suite twice: the normal build, then under AddressSanitizer + UndefinedBehaviorSanitizer.
-test: test-fast test-asan
+# Every suite three times: the normal build, under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and in the optimised Release build.
+test: test-fast test-asan test-release
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -31,8 +33,17 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The Release build of everything, tests and benchmarks included: -O3 inlines more, and so
+# meets warnings (all errors here) that the other builds do not.
+$(RELEASE_BUILD)/build.ninja:
+	cmake -S . -B $(RELEASE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+
+test-release: deps $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j $(JOBS)
+
 bench: build
 	./bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

@@ -22,9 +22,7 @@
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 #include "runtime/ValueOps.h"
-#include "runtime/natives/CoreNatives.h"
 #include "startup/Boot.h"
-#include "startup/NativeTable.h"
 
 #include "SideBySide.h"
 
@@ -106,9 +104,6 @@ public:
         fs::create_directories(m_dir);
         fs::create_directory_symlink(BuiltKernel(), m_dir / "Kernel");
         SetProgramDir(m_dir);
-        for (const TCoreNativeRow& row : CoreNativeRows()) {
-            for (const TNativeEntry& e : row.natives) ProvideNative(row.className, e.name, e.routine);
-        }
         InstallHostLayers();
         Boot();
         ProcessGlobals().defaultStackSize = 8 * 1024;

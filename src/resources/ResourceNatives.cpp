@@ -9,6 +9,7 @@
 #include "resources/ScriptObjects.h"
 #include "runtime/ElementList.h"
 #include "runtime/NativeContract.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/Resource.h"
 #include "runtime/String.h"
 #include "runtime/ValueOps.h"
@@ -46,8 +47,7 @@ void CustomText(TValue* slot, std::int32_t argCount, Text text) {
     else SetInt(*slot, 0);
 }
 
-}  // namespace
-
+// (dotted name): the node's script object, or 0 when no node has that name.
 void NativeGetResource(TValue* slot, std::int32_t argCount, std::int32_t) {
     if (argCount < 1) return;
     TResource* node = FindResource(ToText(Arg(slot, 1)));
@@ -59,6 +59,7 @@ void NativeGetResource(TValue* slot, std::int32_t argCount, std::int32_t) {
     Assign(*slot, object);
 }
 
+// (dotted name): 1 when the node initialized or there is none, 0 when initializing raised.
 void NativeInitResource(TValue* slot, std::int32_t argCount, std::int32_t) {
     if (argCount < 1) return;
     TResource* node = FindResource(ToText(Arg(slot, 1)));
@@ -73,6 +74,7 @@ void NativeInitResource(TValue* slot, std::int32_t argCount, std::int32_t) {
     SetInt(*slot, result);
 }
 
+// (node): a new Array of the folder's children; null for a node that is not a folder.
 void NativeGetSubRes(TValue* slot, std::int32_t argCount, std::int32_t) {
     if (argCount < 1) return;
     auto* folder = dynamic_cast<TResourceList*>(NodeOf(Arg(slot, 1)));
@@ -84,6 +86,7 @@ void NativeGetSubRes(TValue* slot, std::int32_t argCount, std::int32_t) {
     Assign(*slot, array);
 }
 
+// (node): the custom resource's own object; null for other nodes.
 void NativeGetCustomRes(TValue* slot, std::int32_t argCount, std::int32_t) {
     if (argCount < 1) return;
     auto* custom = dynamic_cast<TCustomResource*>(NodeOf(Arg(slot, 1)));
@@ -94,6 +97,7 @@ void NativeGetCustomRes(TValue* slot, std::int32_t argCount, std::int32_t) {
 
 void NativeNothing(TValue*, std::int32_t, std::int32_t) {}
 
+// (node): the name, source path and dotted name of a custom resource's node.
 void NativeCustomGetName(TValue* slot, std::int32_t argCount, std::int32_t) {
     CustomText(slot, argCount, [](TResource& node) { return node.Name(); });
 }
@@ -106,6 +110,8 @@ void NativeCustomGetFullPath(TValue* slot, std::int32_t argCount, std::int32_t) 
     CustomText(slot, argCount, [](TResource& node) { return FullName(node); });
 }
 
+// The element natives take the element as their first argument: (element), (element, name),
+// (element, name, value), (element, name), (element, tag text) and (element).
 void NativeCMMLGetTagName(TValue* slot, std::int32_t argCount, std::int32_t) {
     if (argCount < 1) return;
     if (TfElement* e = TfElement::FromValue(Arg(slot, 1))) SetString(*slot, e->element().GetTagName());
@@ -155,6 +161,36 @@ void NativeCMMLGetSubItems(TValue* slot, std::int32_t argCount, std::int32_t) {
     const TValue* list = GlobalCell("$_tmp_cmml_list");
     const TValue result = list != nullptr ? *list : TValue::Null();
     Assign(*slot, result);
+}
+
+}  // namespace
+
+void RegisterResourceNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kObject = "classes.lang.Object";
+    natives.add(kObject, "_n_initResource", NativeInitResource);
+    natives.add(kObject, "_n_getResource", NativeGetResource);
+
+    constexpr std::string_view kCMML = "classes.lang.CMML";
+    natives.add(kCMML, "_n_getTagName", NativeCMMLGetTagName);
+    natives.add(kCMML, "_n_getAttr", NativeCMMLGetAttr);
+    natives.add(kCMML, "_n_setAttr", NativeCMMLSetAttr);
+    natives.add(kCMML, "_n_setTagName", NativeCMMLSetTagName);
+    natives.add(kCMML, "_n_addSubItem", NativeCMMLAddSubItem);
+    natives.add(kCMML, "_n_getSubItems", NativeCMMLGetSubItems);
+
+    constexpr std::string_view kCustom = "classes.customres.CustomResource";
+    natives.add(kCustom, "_n_getName", NativeCustomGetName);
+    natives.add(kCustom, "_n_getURL", NativeCustomGetURL);
+    natives.add(kCustom, "_n_getFullPath", NativeCustomGetFullPath);
+
+    // The last four exist so that the class compiles; they do nothing.
+    constexpr std::string_view kBuiltIn = "BuiltInResource";
+    natives.add(kBuiltIn, "_n_getSubRes", NativeGetSubRes);
+    natives.add(kBuiltIn, "_n_getCustomRes", NativeGetCustomRes);
+    natives.add(kBuiltIn, "_n_addSubRes", NativeNothing);
+    natives.add(kBuiltIn, "_n_delSubRes", NativeNothing);
+    natives.add(kBuiltIn, "_n_onInit", NativeNothing);
+    natives.add(kBuiltIn, "_n_save", NativeNothing);
 }
 
 }  // namespace varno

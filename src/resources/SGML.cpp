@@ -1,4 +1,4 @@
-// The element record of the resource markup, its attribute entries, writer and escaping.
+// The element record of the resource markup, its attribute entries and writer.
 #include "resources/SGML.h"
 
 #include "base/Text.h"
@@ -30,40 +30,11 @@ std::string_view entryValue(std::string_view entry) {
     return equals == std::string_view::npos ? std::string_view() : entry.substr(equals + 1);
 }
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-}
-
 }  // namespace
 
 bool IsLeafTag(std::string_view tagName) {
     return tagName == "class" || tagName == "globalvalue" || tagName == "link" || tagName == "generator" ||
            tagName == "cpattern";
-}
-
-std::string EscapeAttr(std::string_view value) {
-    std::string text(value);
-    replaceAll(text, "%", "%25");
-    replaceAll(text, "\"", "%22");
-    replaceAll(text, "<", "%3c");
-    replaceAll(text, ">", "%3e");
-    // A NUL byte would end the text when the file is read again, losing all that follows it;
-    // the fast reader decodes %00 back to the byte.
-    replaceAll(text, std::string_view("\0", 1), "%00");
-    return text;
-}
-
-std::string UnescapeAttr(std::string_view value) {
-    std::string text(value);
-    replaceAll(text, "%3c", "<");
-    replaceAll(text, "%3e", ">");
-    replaceAll(text, "%22", "\"");
-    replaceAll(text, "%25", "%");
-    return text;
 }
 
 std::string TSGML::GetAttr(std::string_view name) const {

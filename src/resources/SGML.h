@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/AttrEscape.h"
+
 namespace varno {
 
 // The markup is SGML-like but not XML: no prolog, comments, entities or character
@@ -84,11 +86,5 @@ constexpr int kMaxMarkupNesting = 1000;
 // True for the tags that never have content (class, globalvalue, link, generator, cpattern);
 // the comparison is case-sensitive.
 bool IsLeafTag(std::string_view tagName);
-
-// Attribute value escaping: % " < > become %25 %22 %3c %3e (the percent sign first), and a
-// NUL byte becomes %00.
-std::string EscapeAttr(std::string_view value);
-// Replaces %3c, then %3e, then %22, then %25 (lower-case digits only), each everywhere.
-std::string UnescapeAttr(std::string_view value);
 
 }  // namespace varno

@@ -7,16 +7,13 @@
 
 namespace varno {
 
-// Every attribute value passes through EscapeAttr. Folder, class, global-value and parameter
-// lines carry the indent they are given; generator, pattern and page lines have none.
+// Every attribute value passes through EscapeAttr (base/AttrEscape.h). Folder, global-value
+// and parameter lines carry the indent they are given; generator, pattern and page lines have
+// none. A class writes its own line (TRTTI::WriteTo), escaped the same way.
 
 // indent + <resourcelist name="NAME">   and   indent + </resourcelist>
 std::string ResourceListOpenLine(std::string_view indent, std::string_view name);
 std::string ResourceListCloseLine(std::string_view indent);
-
-// indent + <class name="NAME" src="SRC" category="CATEGORY"/>
-std::string ClassLine(std::string_view indent, std::string_view name, std::string_view relativeSrc,
-                      std::string_view category);
 
 // indent + <globalvalue name="NAME" value="VALUE"/>
 std::string GlobalValueLine(std::string_view indent, std::string_view name, std::string_view valueText);

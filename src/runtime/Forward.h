@@ -18,6 +18,7 @@ class TNormalFunction;
 class TConstructor;
 class TDestructor;
 class TNativeFunction;
+class TNativeRegistry;
 class TRapidStringList;
 class TCompiledInfo;
 class TSymInfoList;

@@ -1,6 +1,7 @@
 // Classes at run time: lookups, inheritance, the method table, initialization and writing.
 #include "runtime/RTTI.h"
 
+#include "base/AttrEscape.h"
 #include "base/Error.h"
 #include "base/MessageBox.h"
 #include "runtime/Alias.h"
@@ -13,25 +14,6 @@
 #include "runtime/Symbols.h"
 
 namespace varno {
-namespace {
-
-// Attribute values written back into resource text: the percent sign first, then the
-// characters that would end the value or the tag.
-std::string EscapeAttr(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '%': out += "%25"; break;
-            case '"': out += "%22"; break;
-            case '<': out += "%3c"; break;
-            case '>': out += "%3e"; break;
-            default: out.push_back(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 TRTTI::TRTTI(std::string name, std::string src, std::string category)
     : TResource(std::move(name), std::move(src)), m_category(std::move(category)) {

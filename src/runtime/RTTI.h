@@ -101,6 +101,8 @@ public:
     // Resource slots.
     TValue* ValueCell() override { return &m_classValue; }
     void InitStep(TInitContext& context) override;
+    // One line: indent + <class name="NAME" src="SRC" category="CATEGORY"/>, the source made
+    // relative to the resource base directory, every value escaped as all markup is.
     void WriteTo(TLines& lines, const std::string& indent) override;
     void DropScriptValues() override;
     void MarkValues(ICollector& collector) override;

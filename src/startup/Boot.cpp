@@ -95,7 +95,6 @@ void BootTree() {
 void InstallHostLayers() {
     InstallCompiler();
     InstallResourceHooks();
-    ProvideBuiltNatives();
     TAlias::SetEnabled(true);
 }
 

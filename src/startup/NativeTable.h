@@ -1,57 +1,48 @@
-// The native table of start-up: which routines are bound to which kernel classes, in order.
+// The native table of start-up: the kernel classes whose natives are bound, in binding order.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
-#include "runtime/Native.h"
+#include "runtime/NativeRegistry.h"
 
 namespace varno {
 
-// One native of a class: its name and the host routine, or none while the subsystem that
-// implements it is not part of the build (the method keeps its placeholder, which raises
-// "native Method is not implemented." when called).
-struct TNativeBinding {
-    std::string name;
-    TNativeRoutine routine = nullptr;
-};
-
-// What boot does when a row's class is not in the kernel.
+// What boot does when a class of the table is not in the kernel.
 enum class TMissingClass : std::uint8_t {
     Required,  // boot stops with an error naming the class
-    Skipped,   // the row is left out
+    Skipped,   // the class is left out
     Question,  // boot stops with the error "?" (the sound classes)
 };
 
-struct TNativeClassRow {
-    std::string className;  // a dotted name, or a short name found through its alias
-    TMissingClass missing = TMissingClass::Required;
-    std::vector<TNativeBinding> natives;
+// One class of the table: the row it belongs to (rows bind in order, a row may hold several
+// classes), its name (a dotted name, or a short name found through its alias) and what
+// a kernel without it does.
+struct TNativeTableClass {
+    int row;
+    std::string_view className;
+    TMissingClass missing;
 };
 
-// One row of the table: its order number and its classes.
-struct TNativeGroup {
-    int order = 0;
-    std::vector<TNativeClassRow> classes;
-};
+// The table, rows 1 to 24 in binding order.
+std::span<const TNativeTableClass> NativeTable();
 
-// The table, rows 1 to 24 in binding order, with every routine this build has.
-std::vector<TNativeGroup>& NativeTable();
+// An empty registry that takes natives for the classes of the table.
+TNativeRegistry NewNativeRegistry();
 
-// Supplies the routine of a native (a subsystem installing its natives before boot):
-// replaces the routine of that class's entry of that name, or adds the entry to the
-// class's row. Names compare without regard to case. False when no row has that class.
-bool ProvideNative(std::string_view className, std::string_view name, TNativeRoutine routine);
+// Registers the natives of every part of the system built so far, each part from its own
+// files. Natives the kernel declares that no part registers are listed in NotBuiltNatives.h.
+void RegisterBuiltNatives(TNativeRegistry& natives);
 
-// Supplies the routines of every subsystem built so far (the language core's tables,
-// resources and System are in the table already). Calling it again changes nothing.
-void ProvideBuiltNatives();
+// Binds the registered natives class by class in the order of the table, each class's in
+// the order they were registered. Each class is found by its name (a short one through
+// its alias); a missing class follows its rule; a native its class does not declare shows
+// the binding message and binding goes on. A class the table names twice (ProjectManager)
+// has its natives bound at its first row. Returns the number of natives bound.
+int BindNatives(const TNativeRegistry& natives);
 
-// Binds every row in order: each class is found by its name (a short one through its
-// alias); each native with a routine is bound (a class that does not declare it shows
-// the binding message and boot goes on). A missing class follows its row's rule.
-// Returns the number of natives bound.
+// The boot step: the natives of every part built so far, bound as BindNatives does.
 int BindNativeTable();
 
 }  // namespace varno

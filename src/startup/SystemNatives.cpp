@@ -13,6 +13,7 @@
 #include "runtime/Messages.h"
 #include "runtime/NativeContract.h"
 #include "runtime/Kernel.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/ValueOps.h"
 
 extern char** environ;
@@ -34,10 +35,6 @@ bool SpawnProgram(const std::string& hostFile) {
     pid_t pid = 0;
     return posix_spawn(&pid, hostFile.c_str(), nullptr, nullptr, argv, environ) == 0;
 }
-
-}  // namespace
-
-TSystemHost& SystemHost() { return Kernel().part<TSystemHost>(); }
 
 void NativeSystemExit(TValue*, std::int32_t, std::int32_t) { CloseMainWindow(); }
 
@@ -75,6 +72,21 @@ void NativeSystemSetFrameRate(TValue* slot, std::int32_t argCount, std::int32_t)
     }
     if (period > 9) host.framePeriod = period;
     if (cap > 0) host.frameSkipCap = cap;
+}
+
+}  // namespace
+
+TSystemHost& SystemHost() { return Kernel().part<TSystemHost>(); }
+
+void RegisterSystemNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kSystem = "System";
+    natives.add(kSystem, "_n_exit", NativeSystemExit);
+    natives.add(kSystem, "_n_openIDE", NativeSystemOpenIDE);
+    natives.add(kSystem, "_n_editCode", NativeSystemEditCode);
+    natives.add(kSystem, "_n_version", NativeSystemVersion);
+    natives.add(kSystem, "_n_locale", NativeSystemLocale);
+    natives.add(kSystem, "_n_setStackSize", NativeSystemSetStackSize);
+    natives.add(kSystem, "_n_setFrameRate", NativeSystemSetFrameRate);
 }
 
 }  // namespace varno

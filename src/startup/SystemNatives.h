@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/Forward.h"
 #include "runtime/Kernel.h"
 #include "runtime/Native.h"
 
@@ -27,12 +28,8 @@ TSystemHost& SystemHost();
 // The version number scripts see (1.23).
 constexpr std::int32_t kSystemVersion = 1230;
 
-void NativeSystemExit(TValue* slot, std::int32_t argCount, std::int32_t);          // _n_exit
-void NativeSystemOpenIDE(TValue* slot, std::int32_t argCount, std::int32_t);       // _n_openIDE
-void NativeSystemEditCode(TValue* slot, std::int32_t argCount, std::int32_t);      // _n_editCode
-void NativeSystemVersion(TValue* slot, std::int32_t argCount, std::int32_t);       // _n_version
-void NativeSystemLocale(TValue* slot, std::int32_t argCount, std::int32_t);        // _n_locale
-void NativeSystemSetStackSize(TValue* slot, std::int32_t argCount, std::int32_t);  // _n_setStackSize(size)
-void NativeSystemSetFrameRate(TValue* slot, std::int32_t argCount, std::int32_t);  // _n_setFrameRate(period [, batch])
+// Registers the natives of the class System (leaving the program, starting the IDE, the
+// version, the locale, the stack size of new processes and the frame rate).
+void RegisterSystemNatives(TNativeRegistry& natives);
 
 }  // namespace varno

@@ -134,8 +134,8 @@ std::string ValueOperand(const TCompiledInfo& info, std::uint32_t pos) {
         case tvNull: return "null";
         case tvInt: return std::to_string(v.asInt());
         case tvFloat: return FloatText(v.asFloat()) + "f";
-        case tvRef: return "&" + RecordText(info, 1, pos);
-        default: return "tag" + std::to_string(static_cast<int>(v.tag));
+        case tvRef: return std::string("&").append(RecordText(info, 1, pos));
+        default: return std::string("tag").append(std::to_string(static_cast<int>(v.tag)));
     }
 }
 
@@ -162,13 +162,18 @@ std::string CodeText(const TCompiledInfo& info, bool unfuse) {
         std::string text(OpcodeName(op));
         auto w = [&](std::uint32_t k) { return info.word(pos + 4 * k); };
         auto s = [&](std::uint32_t k) { return std::to_string(static_cast<std::int32_t>(w(k))); };
+        // A space, then the operand texts, appended in place.
+        auto operands = [&text](const auto&... parts) {
+            text += ' ';
+            ((text += parts), ...);
+        };
         std::uint32_t length = OpcodeBytes(static_cast<TOpcode>(op));
         switch (static_cast<TOpcode>(op)) {
             case Op_Push:
-            case Op_Push_Deref: text += " " + ValueOperand(info, pos); break;
+            case Op_Push_Deref: operands(ValueOperand(info, pos)); break;
             case Op_PushString:
                 length = 8 + w(1);
-                text += " \"" + Printable(reinterpret_cast<const char*>(info.code() + pos + 8)) + "\"";
+                operands("\"", Printable(reinterpret_cast<const char*>(info.code() + pos + 8)), "\"");
                 break;
             case Op_SMemberValPtr:
             case Op_LocalValPtr:
@@ -179,17 +184,17 @@ std::string CodeText(const TCompiledInfo& info, bool unfuse) {
             case Op_JumpZero:
             case Op_Jump_And:
             case Op_Jump_Or:
-            case Op_DoForIn: text += " " + s(1); break;
+            case Op_DoForIn: operands(s(1)); break;
             case Op_PushThis_SMemberValPtr:
-            case Op_PushThis_SMemberValPtr_Deref: text += " " + s(2); break;
+            case Op_PushThis_SMemberValPtr_Deref: operands(s(2)); break;
             case Op_DMemberValPtr:
-            case Op_DMemberValPtr_Deref: text += " " + SymbolName(static_cast<std::int32_t>(w(1))); break;
-            case Op_DCall: text += " " + s(1) + "," + SymbolName(static_cast<std::int32_t>(w(2))); break;
-            case Op_SCall: text += " " + s(1) + "," + s(2); break;
+            case Op_DMemberValPtr_Deref: operands(SymbolName(static_cast<std::int32_t>(w(1)))); break;
+            case Op_DCall: operands(s(1), ",", SymbolName(static_cast<std::int32_t>(w(2)))); break;
+            case Op_SCall: operands(s(1), ",", s(2)); break;
             case Op_SuperCall:
-            case Op_NativeCall: text += " " + s(1) + "," + FunctionName(w(2)); break;
-            case Op_Constructor: text += " " + s(1) + "," + ClassName(w(2)); break;
-            case Op_Is: text += " " + ClassName(w(1)); break;
+            case Op_NativeCall: operands(s(1), ",", FunctionName(w(2))); break;
+            case Op_Constructor: operands(s(1), ",", ClassName(w(2))); break;
+            case Op_Is: operands(ClassName(w(1))); break;
             default: break;
         }
         out += text;

@@ -57,8 +57,6 @@ TEST(MarkupFile, MissingFilesAndTextsWithoutElement) {
 TEST(TagText, CatalogueLines) {
     EXPECT_EQ(ResourceListOpenLine("  ", "usr"), "  <resourcelist name=\"usr\">");
     EXPECT_EQ(ResourceListCloseLine("  "), "  </resourcelist>");
-    EXPECT_EQ(ClassLine(" ", "Boot", "usr\\boot.varno", "system"),
-              " <class name=\"Boot\" src=\"usr\\boot.varno\" category=\"system\"/>");
     EXPECT_EQ(GlobalValueLine(" ", "$t", "\"50%\""), " <globalvalue name=\"$t\" value=\"%2250%25%22\"/>");
     EXPECT_EQ(GlobalValueLine("", "$n", ""), "<globalvalue name=\"$n\" value=\"\"/>");
     EXPECT_EQ(ParamLine("\t", "w", "640"), "\t<param name=\"w\" value=\"640\"/>");

@@ -8,19 +8,22 @@
 namespace varno {
 namespace {
 
+using test::NativesOf;
 using test::RoutineOf;
 
 class NativesArrayTest : public test::TNativesTest {
 protected:
-    NativesArrayTest() : m_before(ListCounters()) { m_list = call(RoutineOf(ArrayNatives(), "native_init"), self()); }
+    static TNativeRoutine native(std::string_view name) { return RoutineOf(NativesOf("classes.lang.Array"), name); }
+
+    NativesArrayTest() : m_before(ListCounters()) { m_list = call(native("native_init"), self()); }
     ~NativesArrayTest() override {
-        if (m_list.tag == tvNative) call(RoutineOf(ArrayNatives(), "native_free"), self(), {m_list});
+        if (m_list.tag == tvNative) call(native("native_free"), self(), {m_list});
     }
 
     TValue run(std::string_view name, std::initializer_list<TValue> more = {}) {
         std::vector<TValue> args{m_list};
         args.insert(args.end(), more.begin(), more.end());
-        TNativeRoutine routine = RoutineOf(ArrayNatives(), name);
+        TNativeRoutine routine = native(name);
         switch (args.size()) {
             case 1: return call(routine, self(), {args[0]});
             case 2: return call(routine, self(), {args[0], args[1]});
@@ -33,7 +36,10 @@ protected:
     TElementList& list() { return *NativeOf<TElementList>(m_list); }
     std::string contents() {
         std::string out;
-        for (std::int32_t i = 0; i < list().count(); ++i) out += (i > 0 ? "," : "") + ToText(list().at(i));
+        for (std::int32_t i = 0; i < list().count(); ++i) {
+            if (i > 0) out += ',';
+            out += ToText(list().at(i));
+        }
         return out;
     }
     // The range error's text for index i.
@@ -79,8 +85,8 @@ TEST_F(NativesArrayTest, IndexesOutsideTheListRaiseTheRangeError) {
 }
 
 TEST_F(NativesArrayTest, MissingArgumentsLeaveTheReceiver) {
-    EXPECT_EQ(describe(RoutineOf(ArrayNatives(), "native_add"), self(), {m_list}), "obj:" + ToText(self()));
-    EXPECT_EQ(describe(RoutineOf(ArrayNatives(), "native_get"), self(), {m_list}), "obj:" + ToText(self()));
+    EXPECT_EQ(describe(native("native_add"), self(), {m_list}), "obj:" + ToText(self()));
+    EXPECT_EQ(describe(native("native_get"), self(), {m_list}), "obj:" + ToText(self()));
     EXPECT_EQ(list().count(), 0);
 }
 
@@ -94,7 +100,7 @@ TEST_F(NativesArrayTest, ObjectElementsAreCountedOncePerCell) {
     EXPECT_EQ(o->refCount, 3);
     run("_n_pack", {TValue::Int(0)});  // objects stay
     EXPECT_EQ(list().count(), 1);
-    call(RoutineOf(ArrayNatives(), "native_free"), self(), {m_list});
+    call(native("native_free"), self(), {m_list});
     m_list = TValue::Null();
     EXPECT_EQ(o->refCount, 2);
     EXPECT_EQ(ListCounters().elements, m_before.elements);
@@ -124,10 +130,10 @@ TEST_F(NativesArrayTest, PackRemovesWhatIsZeroAsAnInteger) {
 }
 
 TEST_F(NativesArrayTest, AValueThatIsNoListIsAnError) {
-    EXPECT_THROW(call(RoutineOf(ArrayNatives(), "native_add"), self(), {TValue::Int(3), TValue::Int(1)}), ERuntimeError);
-    EXPECT_THROW(call(RoutineOf(ArrayNatives(), "native_size"), self(), {TValue::Null()}), ERuntimeError);
+    EXPECT_THROW(call(native("native_add"), self(), {TValue::Int(3), TValue::Int(1)}), ERuntimeError);
+    EXPECT_THROW(call(native("native_size"), self(), {TValue::Null()}), ERuntimeError);
     // Freeing one is quietly nothing.
-    EXPECT_EQ(describe(RoutineOf(ArrayNatives(), "native_free"), self(), {TValue::Int(3)}), "obj:" + ToText(self()));
+    EXPECT_EQ(describe(native("native_free"), self(), {TValue::Int(3)}), "obj:" + ToText(self()));
 }
 
 }  // namespace

@@ -9,12 +9,22 @@
 #include <vector>
 
 #include "ScriptWorld.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/natives/CoreNatives.h"
 
 namespace varno::test {
 
+// The natives the language core registers for className, in registration order.
+inline TNativeList NativesOf(std::string_view className) {
+    TNativeRegistry registry({"classes.lang.Array", "classes.lang.Object", "classes.lang.String",
+                              "classes.lang.Process", "classes.game.Char", "AbstractHashTable", "LightHashTable",
+                              "HashTable"});
+    RegisterCoreNatives(registry);
+    return registry.nativesOf(className);
+}
+
 inline TNativeRoutine RoutineOf(const TNativeList& list, std::string_view name) {
-    for (const TNativeEntry& e : list) {
+    for (const TNativeRecord& e : list) {
         if (name == e.name) return e.routine;
     }
     ADD_FAILURE() << "no native " << name;

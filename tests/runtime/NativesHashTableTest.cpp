@@ -7,19 +7,20 @@
 namespace varno {
 namespace {
 
+using test::NativesOf;
 using test::RoutineOf;
 
 class NativesHashTableTest : public test::TNativesTest {
 protected:
     ~NativesHashTableTest() override {
-        for (const TValue& t : m_tables) call(RoutineOf(AbstractHashTableNatives(), "_n_destroy"), self(), {t});
+        for (const TValue& t : m_tables) call(RoutineOf(NativesOf("AbstractHashTable"), "_n_destroy"), self(), {t});
     }
     TValue make(const TNativeList& kind) {
         m_tables.push_back(call(RoutineOf(kind, "_n_init"), self()));
         return m_tables.back();
     }
     TValue run(std::string_view name, const TValue& t, std::initializer_list<TValue> more = {}) {
-        TNativeRoutine routine = RoutineOf(AbstractHashTableNatives(), name);
+        TNativeRoutine routine = RoutineOf(NativesOf("AbstractHashTable"), name);
         const std::vector<TValue> extra(more);
         switch (extra.size()) {
             case 0: return call(routine, self(), {t});
@@ -55,7 +56,7 @@ TEST_F(NativesHashTableTest, HashesAndBuckets) {
 }
 
 TEST_F(NativesHashTableTest, HashTableKeysByValue) {
-    const TValue t = make(HashTableNatives());
+    const TValue t = make(NativesOf("HashTable"));
     run("_n_put", t, {world.string("k"), TValue::Int(1)});
     EXPECT_EQ(text("_n_get", t, {world.string("k")}), "int:1");  // another string, same text
     run("_n_put", t, {TValue::Int(1), world.string("one")});
@@ -71,7 +72,7 @@ TEST_F(NativesHashTableTest, HashTableKeysByValue) {
 }
 
 TEST_F(NativesHashTableTest, LightHashTableKeysByIdentity) {
-    const TValue t = make(LightHashTableNatives());
+    const TValue t = make(NativesOf("LightHashTable"));
     const TValue k = world.string("k");
     run("_n_put", t, {k, TValue::Int(1)});
     EXPECT_EQ(text("_n_get", t, {world.string("k")}), "null:null");
@@ -81,7 +82,7 @@ TEST_F(NativesHashTableTest, LightHashTableKeysByIdentity) {
 }
 
 TEST_F(NativesHashTableTest, PutReplacesKeyAndValueAndCountsThem) {
-    const TValue t = make(HashTableNatives());
+    const TValue t = make(NativesOf("HashTable"));
     const TValue v1 = TValue::Object(world.make(world.objectClass())->id());
     const TValue v2 = TValue::Object(world.make(world.objectClass())->id());
     const TValue a = world.string("same");
@@ -102,7 +103,7 @@ TEST_F(NativesHashTableTest, PutReplacesKeyAndValueAndCountsThem) {
 }
 
 TEST_F(NativesHashTableTest, IterationGoesBucketByBucketInInsertionOrder) {
-    const TValue t = make(HashTableNatives());
+    const TValue t = make(NativesOf("HashTable"));
     run("_n_startFind", t);
     EXPECT_EQ(text("_n_hasNext", t), "int:0");
     EXPECT_EQ(text("_n_nextKey", t), "null:null");
@@ -115,7 +116,7 @@ TEST_F(NativesHashTableTest, IterationGoesBucketByBucketInInsertionOrder) {
 }
 
 TEST_F(NativesHashTableTest, DestroyReleasesKeysAndValues) {
-    const TValue t = call(RoutineOf(HashTableNatives(), "_n_init"), self());
+    const TValue t = call(RoutineOf(NativesOf("HashTable"), "_n_init"), self());
     TfObject* o = world.make(world.objectClass());
     const std::int32_t before = o->refCount;
     run("_n_put", t, {TValue::Object(o->id()), TValue::Object(o->id())});

@@ -11,15 +11,16 @@
 namespace varno {
 namespace {
 
+using test::NativesOf;
 using test::RoutineOf;
 
 class NativesMathTest : public test::TNativesTest {
 protected:
     std::string math(std::string_view name, std::initializer_list<TValue> args) {
-        return describe(RoutineOf(ObjectNatives(), name), self(), args);
+        return describe(RoutineOf(NativesOf("classes.lang.Object"), name), self(), args);
     }
     TValue value(std::string_view name, std::initializer_list<TValue> args) {
-        return call(RoutineOf(ObjectNatives(), name), self(), args);
+        return call(RoutineOf(NativesOf("classes.lang.Object"), name), self(), args);
     }
 };
 
@@ -54,13 +55,13 @@ TEST_F(NativesMathTest, RndOfSmallRangesAndItsEdges) {
 
 TEST_F(NativesMathTest, RandomizeGivesTheSameSequenceEveryTime) {
     // The generator's arithmetic pinned: seed 5, three states, as fractions of 2^30.
-    call(RoutineOf(ObjectNatives(), "_n_randomize"), self(), {TValue::Int(5)});
+    call(RoutineOf(NativesOf("classes.lang.Object"), "_n_randomize"), self(), {TValue::Int(5)});
     EXPECT_EQ(ScriptRandom().state(), (5u ^ 0x75BD924u));
     EXPECT_FLOAT_EQ(value("rnd", {}).asFloat(), 20135805.0f / 1073741824.0f);
     EXPECT_FLOAT_EQ(value("rnd", {}).asFloat(), 427533545.0f / 1073741824.0f);
     EXPECT_FLOAT_EQ(value("rnd", {}).asFloat(), 752032549.0f / 1073741824.0f);
     // Only the low 24 bits of the seed count.
-    call(RoutineOf(ObjectNatives(), "_n_randomize"), self(), {TValue::Int(5 + (1 << 24))});
+    call(RoutineOf(NativesOf("classes.lang.Object"), "_n_randomize"), self(), {TValue::Int(5 + (1 << 24))});
     EXPECT_FLOAT_EQ(value("rnd", {}).asFloat(), 20135805.0f / 1073741824.0f);
 }
 

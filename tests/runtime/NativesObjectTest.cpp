@@ -13,6 +13,7 @@
 namespace varno {
 namespace {
 
+using test::NativesOf;
 using test::RoutineOf;
 
 class NativesObjectTest : public test::TNativesTest {
@@ -23,7 +24,7 @@ protected:
         CoreNativeHooks() = TCoreNativeHooks();
     }
     std::string object(std::string_view name, std::initializer_list<TValue> args = {}) {
-        return describe(RoutineOf(ObjectNatives(), name), self(), args);
+        return describe(RoutineOf(NativesOf("classes.lang.Object"), name), self(), args);
     }
     std::string getkey(int code) { return object("getkey", {TValue::Int(code)}); }
     void frame() { object("getkey"); }
@@ -110,7 +111,7 @@ TEST_F(NativesObjectTest, Reflection) {
     TfObject* o = world.make(derived);
     const TValue v = TValue::Object(o->id());
     const auto on = [&](std::string_view name, std::initializer_list<TValue> args = {}) {
-        return describe(RoutineOf(ObjectNatives(), name), v, args);
+        return describe(RoutineOf(NativesOf("classes.lang.Object"), name), v, args);
     };
     EXPECT_EQ(on("_getClassName"), "obj:Derived");
     EXPECT_EQ(on("_getParentClassName"), "obj:Base");
@@ -135,7 +136,8 @@ TEST_F(NativesObjectTest, Reflection) {
     const std::int32_t count = o->refCount;
     EXPECT_EQ(object("_n_refcount", {v}), "int:" + std::to_string(count + 1));  // the argument holds one
     EXPECT_EQ(on("_n_refcount", {TValue::Int(5)}), "int:0");
-    const TValue handle = call(RoutineOf(ObjectNatives(), "TObject"), v, {TValue::Int(static_cast<std::int32_t>(o->id()))});
+    const TValue handle =
+        call(RoutineOf(NativesOf("classes.lang.Object"), "TObject"), v, {TValue::Int(static_cast<std::int32_t>(o->id()))});
     EXPECT_EQ(handle.tag, tvNative);
     EXPECT_EQ(handle.payload, o->id());
     EXPECT_EQ(object("_n_errorValue"), "error:Error #0");
@@ -143,7 +145,8 @@ TEST_F(NativesObjectTest, Reflection) {
 
 TEST_F(NativesObjectTest, NewInstanceRunsNoConstructor) {
     world.defineClass("Thing", {"a"});
-    const TValue made = call(RoutineOf(ObjectNatives(), "_newInstance"), self(), {world.string("Thing")});
+    const TValue made =
+        call(RoutineOf(NativesOf("classes.lang.Object"), "_newInstance"), self(), {world.string("Thing")});
     ASSERT_EQ(made.tag, tvObject);
     EXPECT_EQ(AsObject(made)->rtti()->Name(), "Thing");
     EXPECT_EQ(ToText(AsObject(made)->member(1)), "Variablea");
@@ -175,7 +178,9 @@ class NativesProcessTest : public test::TNativesTest {
 protected:
     NativesProcessTest() : T(world.defineClass("T")) {
         world.global("$n") = TValue::Int(0);
-        for (const TNativeEntry& e : ObjectNatives()) world.native(T, std::string("my_") + e.name, e.routine);
+        for (const TNativeRecord& e : NativesOf("classes.lang.Object")) {
+            world.native(T, std::string("my_") + e.name, e.routine);
+        }
         world.method(T, "count",
                      "Push $n; Push $n; Deref; Push int:1; Add; Subst; Pop;"
                      "PushThis; NativeCall 0 fn:T.my_suspend; Pop;"
@@ -185,7 +190,7 @@ protected:
         receiver = TValue::Object(world.make(T)->id());
     }
     TValue process(std::string_view name, std::initializer_list<TValue> args) {
-        return call(RoutineOf(ProcessNatives(), name), self(), args);
+        return call(RoutineOf(NativesOf("classes.lang.Process"), name), self(), args);
     }
     std::string text(std::string_view name, std::initializer_list<TValue> args) {
         return test::TScriptWorld::Describe(process(name, args));

@@ -9,6 +9,7 @@
 namespace varno {
 namespace {
 
+using test::NativesOf;
 using test::RoutineOf;
 
 // Shift-JIS: two double-byte characters (4 bytes), a half-width katakana byte, a lead byte.
@@ -28,7 +29,7 @@ class NativesStringTest : public test::TNativesTest {
 protected:
     std::string run(const TCase& c) {
         const TValue receiver = world.string(c.text);
-        TNativeRoutine routine = RoutineOf(StringNatives(), c.native);
+        TNativeRoutine routine = RoutineOf(NativesOf("classes.lang.String"), c.native);
         switch (c.args.size()) {
             case 0: return describe(routine, receiver);
             case 1: return describe(routine, receiver, {c.args[0]});
@@ -72,24 +73,26 @@ TEST_F(NativesStringTest, ByteAndCharacterOperations) {
 }
 
 TEST_F(NativesStringTest, AnyReceiverIsReadThroughItsText) {
-    EXPECT_EQ(describe(RoutineOf(StringNatives(), "native_length"), TValue::Int(-42)), "int:3");
-    EXPECT_EQ(describe(RoutineOf(StringNatives(), "native_substring"), TValue::Float(2.5f), {TValue::Int(1)}),
+    EXPECT_EQ(describe(RoutineOf(NativesOf("classes.lang.String"), "native_length"), TValue::Int(-42)), "int:3");
+    EXPECT_EQ(describe(RoutineOf(NativesOf("classes.lang.String"), "native_substring"), TValue::Float(2.5f),
+                       {TValue::Int(1)}),
               "obj:.5");
 }
 
 TEST_F(NativesStringTest, InitMakesOneByteAndFreeBodyFreesIt) {
     TfObject* s = world.make(*StringClass());
     const std::int64_t before = RuntimeCounters().liveStrings;
-    EXPECT_EQ(describe(RoutineOf(StringNatives(), "native_init"), TValue::Object(s->id()), {TValue::Int(0x141)}),
+    EXPECT_EQ(describe(RoutineOf(NativesOf("classes.lang.String"), "native_init"), TValue::Object(s->id()),
+                       {TValue::Int(0x141)}),
               "obj:A");
     EXPECT_EQ(RuntimeCounters().liveStrings, before + 1);
     const TValue body = s->member(StringClass()->Members().indexOf(Intern("_body")));
     ASSERT_EQ(body.tag, tvNative);
-    call(RoutineOf(StringNatives(), "_free_body"), TValue::Object(s->id()), {body});
+    call(RoutineOf(NativesOf("classes.lang.String"), "_free_body"), TValue::Object(s->id()), {body});
     EXPECT_EQ(RuntimeCounters().liveStrings, before);
     // A second free, or a value that is no body, is nothing.
-    call(RoutineOf(StringNatives(), "_free_body"), TValue::Object(s->id()), {body});
-    call(RoutineOf(StringNatives(), "_free_body"), TValue::Object(s->id()), {TValue::Int(7)});
+    call(RoutineOf(NativesOf("classes.lang.String"), "_free_body"), TValue::Object(s->id()), {body});
+    call(RoutineOf(NativesOf("classes.lang.String"), "_free_body"), TValue::Object(s->id()), {TValue::Int(7)});
     EXPECT_EQ(RuntimeCounters().liveStrings, before);
 }
 

@@ -155,8 +155,10 @@ public:
         if (kind == TFunctionKind::Constructor) f = new TConstructor(&cls, symbol);
         else if (kind == TFunctionKind::Destructor) f = new TDestructor(&cls, symbol);
         else f = new TNormalFunction(&cls, symbol);
-        for (int i = 0; i < args; ++i) f->Arguments().push_back("a" + std::to_string(i));
-        for (int i = 0; i < locals; ++i) f->Locals().push_back("l" + std::to_string(i));
+        // Names a0, a1 ... and l0, l1 ..., each appended to its letter in place.
+        const auto numbered = [](char letter, int i) { return std::string(1, letter).append(std::to_string(i)); };
+        for (int i = 0; i < args; ++i) f->Arguments().push_back(numbered('a', i));
+        for (int i = 0; i < locals; ++i) f->Locals().push_back(numbered('l', i));
         cls.AddOrReplaceMethod(f);
         // Function code always ends with Halt, which the peephole pass looks for.
         f->SetCode(assemble(std::string(text) + "; Halt", &cls));

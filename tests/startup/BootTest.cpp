@@ -14,7 +14,6 @@
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
 #include "startup/NativeTable.h"
-#include "startup/SystemNatives.h"
 
 namespace varno {
 namespace {
@@ -127,19 +126,25 @@ TEST_F(Boot, AChangedSourceOrABrokenCacheFileCompilesFromSource) {
     EXPECT_EQ(CompileStats().fromCache, 33);
 }
 
-TEST_F(Boot, NativesAreBoundFromTheTableAsTheirRoutinesArrive) {
-    const auto saved = NativeTable();
-    EXPECT_FALSE(ProvideNative("classes.no.Such", "x", nullptr));
-    // A routine supplied before boot replaces the table's; one the class does not declare
-    // shows the binding message, and boot goes on.
-    EXPECT_TRUE(ProvideNative("SYSTEM", "_n_version", [](TValue* slot, std::int32_t, std::int32_t) {
-        SetInt(*slot, 77);
-    }));
-    EXPECT_TRUE(ProvideNative("System", "_n_notDeclared", NativeSystemEditCode));
-    TMessageCapture messages;
+void Routine77(TValue* slot, std::int32_t, std::int32_t) { SetInt(*slot, 77); }
+
+TEST_F(Boot, NativesAreBoundInTableOrderFromTheRegistry) {
     varno::Boot();
-    NativeTable() = saved;
-    EXPECT_EQ(messages.text(), "ClassSystem: native function_n_notDeclared is undefined.\n");
+    // Bound again on the booted kernel: classes in the order of the table (Array is in row
+    // 1, System in row 22), each class's natives in the order they were registered. A class
+    // name in any letter case finds the class; a routine replaces the one bound at boot; a
+    // native the class does not declare shows the binding message, and binding goes on.
+    TNativeRegistry natives = NewNativeRegistry();
+    natives.add("SYSTEM", "_n_version", Routine77);
+    natives.add("System", "_n_notDeclared", Routine77);
+    natives.add("classes.lang.Array", "_n_zz", Routine77);
+    natives.add("classes.lang.Array", "_n_aa", Routine77);
+    TMessageCapture messages;
+    EXPECT_EQ(BindNatives(natives), 4);
+    EXPECT_EQ(messages.text(),
+              "ClassArray: native function_n_zz is undefined.\n"
+              "ClassArray: native function_n_aa is undefined.\n"
+              "ClassSystem: native function_n_notDeclared is undefined.\n");
     run("s = new System(); $v = s.version();");
     EXPECT_EQ(global("$v").asInt(), 77);
 }

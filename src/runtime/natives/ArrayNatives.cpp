@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "runtime/ElementList.h"
 #include "runtime/Messages.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/NativeSupport.h"
@@ -135,18 +136,19 @@ void NativePack(TValue* slot, std::int32_t n, std::int32_t) {
 
 }  // namespace
 
-TNativeList ArrayNatives() {
-    return {{"native_add", NativeAdd},
-            {"_n_insert", NativeInsert},
-            {"native_init", NativeInit},
-            {"native_get", NativeGet},
-            {"native_set", NativeSet},
-            {"native_size", NativeSize},
-            {"native_free", NativeFree},
-            {"native_delete", NativeDelete},
-            {"native_indexof", NativeIndexOf},
-            {"native_lightindexof", NativeLightIndexOf},
-            {"_n_pack", NativePack}};
+void RegisterArrayNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kArray = "classes.lang.Array";
+    natives.add(kArray, "native_add", NativeAdd);
+    natives.add(kArray, "_n_insert", NativeInsert);
+    natives.add(kArray, "native_init", NativeInit);
+    natives.add(kArray, "native_get", NativeGet);
+    natives.add(kArray, "native_set", NativeSet);
+    natives.add(kArray, "native_size", NativeSize);
+    natives.add(kArray, "native_free", NativeFree);
+    natives.add(kArray, "native_delete", NativeDelete);
+    natives.add(kArray, "native_indexof", NativeIndexOf);
+    natives.add(kArray, "native_lightindexof", NativeLightIndexOf);
+    natives.add(kArray, "_n_pack", NativePack);
 }
 
 }  // namespace varno

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "runtime/Messages.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/natives/CoreNativeHooks.h"
 #include "runtime/natives/CoreNatives.h"
@@ -24,6 +25,8 @@ void NativeChangeAttr(TValue* slot, std::int32_t n, std::int32_t) {
 
 }  // namespace
 
-TNativeList CharNatives() { return {{"_changeAttr", NativeChangeAttr}}; }
+void RegisterCharNatives(TNativeRegistry& natives) {
+    natives.add("classes.game.Char", "_changeAttr", NativeChangeAttr);
+}
 
 }  // namespace varno

@@ -1,13 +1,17 @@
-// The core natives' rows, in the order start-up binds them.
+// The language core's natives, registered file by file.
 #include "runtime/natives/CoreNatives.h"
 
 namespace varno {
 
-std::vector<TCoreNativeRow> CoreNativeRows() {
-    return {{"classes.lang.Array", ArrayNatives()},         {"classes.lang.Object", ObjectNatives()},
-            {"classes.lang.String", StringNatives()},       {"classes.lang.Process", ProcessNatives()},
-            {"classes.game.Char", CharNatives()},           {"AbstractHashTable", AbstractHashTableNatives()},
-            {"LightHashTable", LightHashTableNatives()},    {"HashTable", HashTableNatives()}};
+void RegisterCoreNatives(TNativeRegistry& natives) {
+    RegisterArrayNatives(natives);
+    RegisterObjectNatives(natives);
+    RegisterReflectionNatives(natives);
+    RegisterMathNatives(natives);
+    RegisterStringNatives(natives);
+    RegisterProcessNatives(natives);
+    RegisterCharNatives(natives);
+    RegisterHashTableNatives(natives);
 }
 
 }  // namespace varno

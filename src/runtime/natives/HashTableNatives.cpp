@@ -1,6 +1,7 @@
 // Natives of AbstractHashTable, HashTable and LightHashTable: the host table is their first argument.
 #include <cstdint>
 
+#include "runtime/NativeRegistry.h"
 #include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/Hashtable.h"
 #include "runtime/natives/NativeSupport.h"
@@ -80,14 +81,18 @@ void NativeDestroy(TValue* slot, std::int32_t n, std::int32_t) {
 
 }  // namespace
 
-TNativeList AbstractHashTableNatives() {
-    return {{"_n_get", NativeGet},         {"_n_put", NativePut},         {"_n_remove", NativeRemove},
-            {"_n_size", NativeSize},       {"_n_startFind", NativeStartFind}, {"_n_hasNext", NativeHasNext},
-            {"_n_nextKey", NativeNextKey}, {"_n_destroy", NativeDestroy}};
+void RegisterHashTableNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kAbstract = "AbstractHashTable";
+    natives.add(kAbstract, "_n_get", NativeGet);
+    natives.add(kAbstract, "_n_put", NativePut);
+    natives.add(kAbstract, "_n_remove", NativeRemove);
+    natives.add(kAbstract, "_n_size", NativeSize);
+    natives.add(kAbstract, "_n_startFind", NativeStartFind);
+    natives.add(kAbstract, "_n_hasNext", NativeHasNext);
+    natives.add(kAbstract, "_n_nextKey", NativeNextKey);
+    natives.add(kAbstract, "_n_destroy", NativeDestroy);
+    natives.add("LightHashTable", "_n_init", NativeInitLight);
+    natives.add("HashTable", "_n_init", NativeInitHash);
 }
-
-TNativeList LightHashTableNatives() { return {{"_n_init", NativeInitLight}}; }
-
-TNativeList HashTableNatives() { return {{"_n_init", NativeInitHash}}; }
 
 }  // namespace varno

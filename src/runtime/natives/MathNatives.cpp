@@ -8,10 +8,11 @@
 
 #include "base/Text.h"
 #include "runtime/Log.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Kernel.h"
+#include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/NativeSupport.h"
-#include "runtime/natives/ObjectParts.h"
 #include "runtime/natives/ScriptRandom.h"
 #include "services/regex/BRegExp.h"
 
@@ -184,17 +185,18 @@ struct TRandomPart final : TKernelPart {
 
 TScriptRandom& ScriptRandom() { return Kernel().part<TRandomPart>().random; }
 
-TNativeList MathNatives() {
-    return {{"_n_randomize", NativeRandomize},
-            {"rnd", NativeRnd},
-            {"sin", NativeSin},
-            {"cos", NativeCos},
-            {"angle", NativeAngle},
-            {"dist", NativeDist},
-            {"trunc", NativeTrunc},
-            {"floor", NativeFloor},
-            {"sqrt", NativeSqrt},
-            {"valueOf", NativeValueOf}};
+void RegisterMathNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kObject = "classes.lang.Object";
+    natives.add(kObject, "_n_randomize", NativeRandomize);
+    natives.add(kObject, "rnd", NativeRnd);
+    natives.add(kObject, "sin", NativeSin);
+    natives.add(kObject, "cos", NativeCos);
+    natives.add(kObject, "angle", NativeAngle);
+    natives.add(kObject, "dist", NativeDist);
+    natives.add(kObject, "trunc", NativeTrunc);
+    natives.add(kObject, "floor", NativeFloor);
+    natives.add(kObject, "sqrt", NativeSqrt);
+    natives.add(kObject, "valueOf", NativeValueOf);
 }
 
 }  // namespace varno

@@ -8,12 +8,13 @@
 #include "runtime/Clock.h"
 #include "runtime/Function.h"
 #include "runtime/Log.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/Process.h"
 #include "runtime/Kernel.h"
 #include "runtime/input/Keyboard.h"
 #include "runtime/natives/CoreNativeHooks.h"
+#include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/NativeSupport.h"
-#include "runtime/natives/ObjectParts.h"
 
 namespace varno {
 namespace {
@@ -110,39 +111,18 @@ void NativeGetTime(TValue* slot, std::int32_t n, std::int32_t) {
 
 TCoreNativeHooks& CoreNativeHooks() { return Kernel().part<TCoreNativeHooks>(); }
 
-TNativeList ObjectHostNatives() {
-    return {{"print", NativePrint},
-            {"getkey", NativeGetKey},
-            {"suspend", NativeSuspend},
-            {"currentProcess", NativeCurrentProcess},
-            {"getGlobal", NativeGetGlobal},
-            {"setGlobal", NativeSetGlobal},
-            {"breakExec", NativeBreakExec},
-            {"currentFunc", NativeCurrentFunc},
-            {"_n_errorValue", NativeErrorValue},
-            {"getTime", NativeGetTime}};
-}
-
-TNativeList ObjectNatives() {
-    // The class's row, in binding order; the natives of other subsystems are skipped.
-    static constexpr std::string_view kRow[] = {
-        "print", "getkey", "pset", "suspend", "currentProcess", "getGlobal", "setGlobal", "fileExists", "moveFile",
-        "deleteFile", "_getClassName", "_getParentClassName", "_newInstance", "_n_clearAllValues", "TObject",
-        "native_is", "native_gc_mark", "_n_refcount", "_n_objhandle", "breakExec", "currentFunc", "_n_refresh",
-        "_n_errorValue", "setMapPat", "setAdjust", "getTime", "_n_randomize", "rnd", "sin", "cos", "angle", "dist",
-        "trunc", "floor", "sqrt", "valueOf", "getPageHashCode", "_n_initResource", "_n_getResource", "_inspect",
-        "_dynamicInspect", "_n_setGenAttr", "_n_getValueByIndex", "_n_setValueByIndex", "_n_getValueCount",
-        "_n_getValueName", "_n_getValueIndex", "isInt", "isFloat"};
-    TNativeList parts = ObjectHostNatives();
-    for (const TNativeEntry& e : ReflectionNatives()) parts.push_back(e);
-    for (const TNativeEntry& e : MathNatives()) parts.push_back(e);
-    TNativeList ordered;
-    for (std::string_view name : kRow) {
-        for (const TNativeEntry& e : parts) {
-            if (name == e.name) ordered.push_back(e);
-        }
-    }
-    return ordered;
+void RegisterObjectNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kObject = "classes.lang.Object";
+    natives.add(kObject, "print", NativePrint);
+    natives.add(kObject, "getkey", NativeGetKey);
+    natives.add(kObject, "suspend", NativeSuspend);
+    natives.add(kObject, "currentProcess", NativeCurrentProcess);
+    natives.add(kObject, "getGlobal", NativeGetGlobal);
+    natives.add(kObject, "setGlobal", NativeSetGlobal);
+    natives.add(kObject, "breakExec", NativeBreakExec);
+    natives.add(kObject, "currentFunc", NativeCurrentFunc);
+    natives.add(kObject, "_n_errorValue", NativeErrorValue);
+    natives.add(kObject, "getTime", NativeGetTime);
 }
 
 }  // namespace varno

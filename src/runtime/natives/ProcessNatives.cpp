@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/Messages.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/Process.h"
 #include "runtime/Resource.h"
 #include "runtime/ProcessGlobals.h"
@@ -74,10 +75,15 @@ void NativeProcMark(TValue* slot, std::int32_t n, std::int32_t) {
 
 }  // namespace
 
-TNativeList ProcessNatives() {
-    return {{"native_init", NativeInit}, {"native_exec", NativeExec},   {"native_suspend", NativeSuspend},
-            {"native_halted", NativeHalted}, {"native_free", NativeFree}, {"native_kill", NativeKill},
-            {"native_proc_mark", NativeProcMark}};
+void RegisterProcessNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kProcess = "classes.lang.Process";
+    natives.add(kProcess, "native_init", NativeInit);
+    natives.add(kProcess, "native_exec", NativeExec);
+    natives.add(kProcess, "native_suspend", NativeSuspend);
+    natives.add(kProcess, "native_halted", NativeHalted);
+    natives.add(kProcess, "native_free", NativeFree);
+    natives.add(kProcess, "native_kill", NativeKill);
+    natives.add(kProcess, "native_proc_mark", NativeProcMark);
 }
 
 }  // namespace varno

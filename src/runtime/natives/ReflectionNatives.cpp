@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/Messages.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/Object.h"
 #include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
@@ -10,8 +11,8 @@
 #include "runtime/RuntimeError.h"
 #include "runtime/Symbols.h"
 #include "runtime/natives/CoreNativeHooks.h"
+#include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/NativeSupport.h"
-#include "runtime/natives/ObjectParts.h"
 
 namespace varno {
 namespace {
@@ -154,23 +155,24 @@ void NativeIsFloat(TValue* slot, std::int32_t n, std::int32_t) {
 
 }  // namespace
 
-TNativeList ReflectionNatives() {
-    return {{"_getClassName", NativeGetClassName},
-            {"_getParentClassName", NativeGetParentClassName},
-            {"_newInstance", NativeNewInstance},
-            {"_n_clearAllValues", NativeClearAllValues},
-            {"TObject", NativeTObject},
-            {"native_is", NativeIs},
-            {"native_gc_mark", NativeGcMark},
-            {"_n_refcount", NativeRefCount},
-            {"_n_objhandle", NativeObjHandle},
-            {"_n_getValueByIndex", NativeGetValueByIndex},
-            {"_n_setValueByIndex", NativeSetValueByIndex},
-            {"_n_getValueCount", NativeGetValueCount},
-            {"_n_getValueName", NativeGetValueName},
-            {"_n_getValueIndex", NativeGetValueIndex},
-            {"isInt", NativeIsInt},
-            {"isFloat", NativeIsFloat}};
+void RegisterReflectionNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kObject = "classes.lang.Object";
+    natives.add(kObject, "_getClassName", NativeGetClassName);
+    natives.add(kObject, "_getParentClassName", NativeGetParentClassName);
+    natives.add(kObject, "_newInstance", NativeNewInstance);
+    natives.add(kObject, "_n_clearAllValues", NativeClearAllValues);
+    natives.add(kObject, "TObject", NativeTObject);
+    natives.add(kObject, "native_is", NativeIs);
+    natives.add(kObject, "native_gc_mark", NativeGcMark);
+    natives.add(kObject, "_n_refcount", NativeRefCount);
+    natives.add(kObject, "_n_objhandle", NativeObjHandle);
+    natives.add(kObject, "_n_getValueByIndex", NativeGetValueByIndex);
+    natives.add(kObject, "_n_setValueByIndex", NativeSetValueByIndex);
+    natives.add(kObject, "_n_getValueCount", NativeGetValueCount);
+    natives.add(kObject, "_n_getValueName", NativeGetValueName);
+    natives.add(kObject, "_n_getValueIndex", NativeGetValueIndex);
+    natives.add(kObject, "isInt", NativeIsInt);
+    natives.add(kObject, "isFloat", NativeIsFloat);
 }
 
 }  // namespace varno

@@ -7,6 +7,7 @@
 
 #include "base/Text.h"
 #include "runtime/ElementList.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/Object.h"
 #include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
@@ -220,10 +221,17 @@ std::vector<std::string> SplitText(std::string_view text, std::string separator,
     return pieces;
 }
 
-TNativeList StringNatives() {
-    return {{"_free_body", NativeFreeBody},      {"native_init", NativeInit},     {"native_strcat", NativeStrcat},
-            {"native_substring", NativeSubstring}, {"_n_wsubstring", NativeWSubstring}, {"native_length", NativeLength},
-            {"_n_wlength", NativeWLength},        {"native_charAt", NativeCharAt}, {"_n_split", NativeSplit}};
+void RegisterStringNatives(TNativeRegistry& natives) {
+    constexpr std::string_view kString = "classes.lang.String";
+    natives.add(kString, "_free_body", NativeFreeBody);
+    natives.add(kString, "native_init", NativeInit);
+    natives.add(kString, "native_strcat", NativeStrcat);
+    natives.add(kString, "native_substring", NativeSubstring);
+    natives.add(kString, "_n_wsubstring", NativeWSubstring);
+    natives.add(kString, "native_length", NativeLength);
+    natives.add(kString, "_n_wlength", NativeWLength);
+    natives.add(kString, "native_charAt", NativeCharAt);
+    natives.add(kString, "_n_split", NativeSplit);
 }
 
 }  // namespace varno

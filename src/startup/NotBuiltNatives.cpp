@@ -1,0 +1,136 @@
+// The natives the kernel classes declare whose routines are not built yet.
+#include "startup/NotBuiltNatives.h"
+
+namespace varno {
+namespace {
+
+// Class (as the native table spells it) and native name. Nothing here is registered, so
+// each keeps the placeholder routine of its method, which raises "native Method is not
+// implemented." when called. The part that builds a native registers it from its own file
+// and takes its line off this list.
+constexpr TNativeName kNotBuiltYet[] = {
+    // The root class's natives of the screen, files, the sequencer, pages and generators,
+    // and the three that have no effect.
+    {"classes.lang.Object", "pset"},
+    {"classes.lang.Object", "fileExists"},
+    {"classes.lang.Object", "moveFile"},
+    {"classes.lang.Object", "deleteFile"},
+    {"classes.lang.Object", "_n_refresh"},
+    {"classes.lang.Object", "setMapPat"},
+    {"classes.lang.Object", "setAdjust"},
+    {"classes.lang.Object", "getPageHashCode"},
+    {"classes.lang.Object", "_inspect"},
+    {"classes.lang.Object", "_dynamicInspect"},
+    {"classes.lang.Object", "_n_setGenAttr"},
+    // Sprites, the window and off-screen panels.
+    {"classes.scr.Sprite", "native_init"},
+    {"classes.scr.Sprite", "native_set"},
+    {"classes.scr.Sprite", "native_setText"},
+    {"classes.scr.Sprite", "_n_setFont"},
+    {"classes.scr.Sprite", "native_textExtent"},
+    {"classes.scr.Sprite", "native_drawLine"},
+    {"classes.scr.Sprite", "native_fillRect"},
+    {"classes.scr.Sprite", "_n_fillPolygon"},
+    {"classes.scr.Sprite", "_n_setPolygon"},
+    {"classes.scr.Sprite", "native_free"},
+    {"classes.scr.Sprite", "native_getPWidth"},
+    {"classes.scr.Sprite", "native_getPHeight"},
+    {"classes.scr.Sprite", "_n_drawChip"},
+    {"classes.scr.Sprite", "_n_drawMapSprite"},
+    {"classes.scr.Sprite", "_n_drawDxSprite"},
+    {"Window", "_n_setSize"},
+    {"Window", "_n_setPos"},
+    {"Window", "_n_setDrawMode"},
+    {"Panel", "_n_init"},
+    {"Panel", "_n_free"},
+    {"Panel", "_n_resize"},
+    {"Panel", "_n_regetWidth"},
+    {"Panel", "_n_regetHeight"},
+    {"Panel", "_n_setTransparentColor"},
+    {"Panel", "_n_getPixel"},
+    {"Panel", "_n_drawSprite"},
+    {"Panel", "_n_drawDxSprite"},
+    {"Panel", "_n_drawLine"},
+    {"Panel", "_n_fillRect"},
+    {"Panel", "_n_fillPolygon"},
+    {"Panel", "_n_drawText"},
+    {"Panel", "_n_copyRect"},
+    {"Panel", "_n_draw"},
+    {"Panel", "_n_save"},
+    {"Panel", "_n_load"},
+    // Pages and the project manager; page generation (bound by boot after the table).
+    {"Page", "_n_open"},
+    {"ProjectManager", "_n_currentPageName"},
+    {"ProjectManager", "_n_onSet"},
+    {"ProjectManager", "_n_onGet"},
+    {"classes.lang.Boot", "generate"},
+    // Byte, resource and text streams.
+    {"BinWriter", "_n_init"},
+    {"BinWriter", "_n_writeInt"},
+    {"BinWriter", "_n_toB64"},
+    {"BinWriter", "_n_free"},
+    {"BinReader", "_n_init"},
+    {"BinReader", "_n_readInt"},
+    {"BinReader", "_n_free"},
+    {"ResourceReader", "_n_init"},
+    {"ResourceReader", "_n_read"},
+    {"ResourceReader", "_n_readInt"},
+    {"ResourceReader", "_n_close"},
+    {"ResourceWriter", "_n_init"},
+    {"ResourceWriter", "_n_write"},
+    {"ResourceWriter", "_n_writeInt"},
+    {"ResourceWriter", "_n_close"},
+    {"FileReader", "_n_FileReader"},
+    {"FileReader", "_n_close"},
+    {"FileReader", "_n_eof"},
+    {"FileReader", "_n_read"},
+    {"FileReader", "_n_readLn"},
+    {"FileWriter", "_n_FileWriter"},
+    {"FileWriter", "_n_close"},
+    {"FileWriter", "_n_write"},
+    {"FileWriter", "_n_writeLn"},
+    // Sound.
+    {"SoundEffect", "_n_loadSE"},
+    {"SoundEffect", "_n_play"},
+    {"SoundEffect", "_n_freeSE"},
+    {"BGM", "_n_play"},
+    {"MediaPlayer", "_n_start"},
+    {"MediaPlayer", "_n_stop"},
+    {"MediaPlayer", "_n_setEnable"},
+    {"MediaPlayer", "_n_setVolume"},
+    {"MediaPlayer", "_n_calibration"},
+    {"MediaPlayer", "_n_setBSize"},
+    {"MediaPlayer", "_n_sound"},
+    {"MediaPlayer", "_n_getPlayPos"},
+    // Input devices.
+    {"JoyStick", "_n_getX"},
+    {"JoyStick", "_n_getY"},
+    {"JoyStick", "_n_left"},
+    {"JoyStick", "_n_right"},
+    {"JoyStick", "_n_up"},
+    {"JoyStick", "_n_down"},
+    {"JoyStick", "_n_getButtons"},
+    {"MouseManager", "_n_moveCursor"},
+    {"MouseManager", "_n_showCursor"},
+    {"MouseManager", "_n_refreshXY"},
+    // Dialogs and the text editor.
+    {"InputBox", "_n_open"},
+    {"InputBox", "_n_getStatus"},
+    {"InputBox", "_n_getText"},
+    {"SelectBox", "_n_open"},
+    {"SelectBox", "_n_getStatus"},
+    {"classes.util.TextEditor", "_n_edit"},
+    {"classes.util.TextEditor", "_n_isEditing"},
+    {"classes.util.TextEditor", "_n_getText"},
+    {"classes.util.TextEditor", "_n_setText"},
+    // Web ranking.
+    {"Ranking", "_n_openBrowser"},
+    {"Ranking", "_n_setParam"},
+    {"Ranking", "_n_clearParam"},
+};
+
+}  // namespace
+
+std::span<const TNativeName> NotBuiltNatives() { return kNotBuiltYet; }
+
+}  // namespace varno
