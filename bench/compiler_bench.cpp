@@ -79,7 +79,8 @@ public:
     void makeScriptObject(TResource&) override {}
     void destroyScriptObject(TResource&) override {}
     std::unique_ptr<TResource> readResourceText(const std::string&) override { return nullptr; }
-    std::string relativeSource(const std::string& src) override { return src; }
+    std::string classLine(const TRTTI&, const std::string&) override { return {}; }
+    bool setGeneratorAttribute(THostObject&, std::string_view, std::string_view) override { return false; }
 };
 
 // The tree the benchmarks compile against: the classes the generated source names, the

@@ -6,6 +6,8 @@
 #include "resources/ResourceTree.h"
 #include "resources/ScriptObjects.h"
 #include "resources/SystemPath.h"
+#include "resources/TagText.h"
+#include "runtime/RTTI.h"
 
 namespace varno {
 
@@ -17,7 +19,11 @@ void TResourceHost::destroyScriptObject(TResource& node) { DestroyResourceScript
 
 std::unique_ptr<TResource> TResourceHost::readResourceText(const std::string& text) { return ReadResourceText(text); }
 
-std::string TResourceHost::relativeSource(const std::string& src) { return RelativePath(src, ResourceBaseDir()); }
+std::string TResourceHost::classLine(const TRTTI& cls, const std::string& indent) {
+    return ClassLine(indent, cls.Name(), RelativePath(cls.Src(), ResourceBaseDir()), cls.Category());
+}
+
+bool TResourceHost::setGeneratorAttribute(THostObject&, std::string_view, std::string_view) { return false; }
 
 void TResourceCompilerHost::compileClass(TRTTI& cls) { CompileClassNode(cls); }
 

@@ -15,7 +15,9 @@ public:
     void makeScriptObject(TResource& node) override;
     void destroyScriptObject(TResource& node) override;
     std::unique_ptr<TResource> readResourceText(const std::string& text) override;
-    std::string relativeSource(const std::string& src) override;
+    // No generators are made yet (pages come later): nothing is one.
+    bool setGeneratorAttribute(THostObject& host, std::string_view name, std::string_view text) override;
+    std::string classLine(const TRTTI& cls, const std::string& indent) override;
 };
 
 // The compiler with the resource layer's knowledge of class sources: a class found

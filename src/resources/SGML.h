@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/AttrEscape.h"
+#include "resources/AttrEscape.h"
 
 namespace varno {
 

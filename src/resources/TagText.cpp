@@ -1,7 +1,7 @@
 // The tag lines of the resource writers, built from the catalogue's fixed texts.
 #include "resources/TagText.h"
 
-#include "base/AttrEscape.h"
+#include "resources/AttrEscape.h"
 
 namespace varno {
 namespace {
@@ -32,6 +32,16 @@ std::string ResourceListOpenLine(std::string_view indent, std::string_view name)
 }
 
 std::string ResourceListCloseLine(std::string_view indent) { return std::string(indent) + "</resourcelist>"; }
+
+std::string ClassLine(std::string_view indent, std::string_view name, std::string_view src,
+                      std::string_view category) {
+    std::string line(indent);
+    line += "<class";
+    appendAttr(line, "name", name);
+    appendAttr(line, "src", src);
+    appendAttr(line, "category", category);
+    return line + "/>";
+}
 
 std::string GlobalValueLine(std::string_view indent, std::string_view name, std::string_view valueText) {
     std::string line(indent);

@@ -7,13 +7,18 @@
 
 namespace varno {
 
-// Every attribute value passes through EscapeAttr (base/AttrEscape.h). Folder, global-value
-// and parameter lines carry the indent they are given; generator, pattern and page lines have
-// none. A class writes its own line (TRTTI::WriteTo), escaped the same way.
+// Every attribute value passes through EscapeAttr (resources/AttrEscape.h). Folder, class,
+// global-value and parameter lines carry the indent they are given; generator, pattern and
+// page lines have none.
 
 // indent + <resourcelist name="NAME">   and   indent + </resourcelist>
 std::string ResourceListOpenLine(std::string_view indent, std::string_view name);
 std::string ResourceListCloseLine(std::string_view indent);
+
+// indent + <class name="NAME" src="SRC" category="CATEGORY"/> (a class node writes it
+// through the resource host, with its source relative to the resource base directory)
+std::string ClassLine(std::string_view indent, std::string_view name, std::string_view src,
+                      std::string_view category);
 
 // indent + <globalvalue name="NAME" value="VALUE"/>
 std::string GlobalValueLine(std::string_view indent, std::string_view name, std::string_view valueText);

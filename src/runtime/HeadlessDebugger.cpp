@@ -45,4 +45,10 @@ void THeadlessDebugger::pause(TProcess& process, TPauseReason reason) {
 
 void THeadlessDebugger::sample(TProcess& process) { ++m_samples[FunctionName(process)]; }
 
+void THeadlessDebugger::printed(std::string_view text) {
+    m_console += text;
+    m_console += '\n';
+    if (m_console.size() > kConsoleBytes) m_console.erase(0, m_console.size() - kConsoleBytes);
+}
+
 }  // namespace varno

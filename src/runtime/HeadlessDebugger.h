@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "runtime/Trap.h"
 
@@ -22,11 +23,19 @@ public:
     // class's dotted name for its own code.
     void sample(TProcess& process) override;
 
+    // Keeps the printed texts as the console would show them (standard output already
+    // has them), up to the last kConsoleBytes bytes.
+    void printed(std::string_view text) override;
+
+    static constexpr std::size_t kConsoleBytes = 64 * 1024;
+
     const std::map<std::string, std::int64_t>& samples() const { return m_samples; }
     void clearSamples() { m_samples.clear(); }
+    const std::string& console() const { return m_console; }
 
 private:
     std::map<std::string, std::int64_t> m_samples;
+    std::string m_console;
 };
 
 }  // namespace varno

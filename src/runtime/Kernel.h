@@ -85,6 +85,11 @@ public:
     bool drawFlag() const { return m_drawFlag; }
     void setDrawFlag(bool up) { m_drawFlag = up; }
 
+    // The collection in progress (the collector sets it while it marks); native_gc_mark
+    // and native_proc_mark hand their values to it. Null: no collection.
+    ICollector* collection() const { return m_collection; }
+    void setCollection(ICollector* collector) { m_collection = collector; }
+
     // The process the frame loop runs once per frame (the page's Boot); not owned.
     TProcess* rootProcess() const { return m_rootProcess; }
     void setRootProcess(TProcess* process) { m_rootProcess = process; }
@@ -101,8 +106,8 @@ public:
     ICompilerHost* compiler() const { return m_compiler; }
     void setCompiler(ICompilerHost* compiler) { m_compiler = compiler; }
 
-    // Upward calls into the resource layer (reading a node back, relative class paths).
-    // Null: Clone gives none and class lines keep their path as it is.
+    // Upward calls into the resource layer ("$" globals, script objects of nodes, reading a
+    // node back, class lines, generator attributes). Null: none of these is there.
     IResourceHost* resourceHost() const { return m_resourceHost; }
     void setResourceHost(IResourceHost* host) { m_resourceHost = host; }
 
@@ -147,6 +152,7 @@ private:
     TResource* m_root = nullptr;
     TProcess* m_rootProcess = nullptr;
     THost m_host;
+    ICollector* m_collection = nullptr;
     ICompilerHost* m_compiler = nullptr;
     IResourceHost* m_resourceHost = nullptr;
     IReportDuties* m_reportDuties = nullptr;

@@ -1,7 +1,6 @@
 // Classes at run time: lookups, inheritance, the method table, initialization and writing.
 #include "runtime/RTTI.h"
 
-#include "base/AttrEscape.h"
 #include "base/Error.h"
 #include "base/MessageBox.h"
 #include "runtime/Alias.h"
@@ -179,10 +178,8 @@ void TRTTI::InitStep(TInitContext& context) {
 }
 
 void TRTTI::WriteTo(TLines& lines, const std::string& indent) {
-    std::string src = Src();
-    if (IResourceHost* resources = Kernel().resourceHost()) src = resources->relativeSource(src);
-    lines.push_back(indent + "<class name=\"" + EscapeAttr(Name()) + "\" src=\"" + EscapeAttr(src) +
-                    "\" category=\"" + EscapeAttr(m_category) + "\"/>");
+    // Markup is written by the resource layer; without it there is nothing to write to.
+    if (IResourceHost* resources = Kernel().resourceHost()) lines.push_back(resources->classLine(*this, indent));
 }
 
 void TRTTI::DropScriptValues() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace varno {
 
@@ -73,6 +74,8 @@ public:
     virtual void pause(TProcess& process, TPauseReason reason) = 0;
     // A profiler tick: process is running, before the instruction at its PC.
     virtual void sample(TProcess& process) = 0;
+    // A text the script printed (Shift-JIS), for the debugger's console view.
+    virtual void printed(std::string_view text) = 0;
 };
 
 // The installed debugger, or the headless one when none is.

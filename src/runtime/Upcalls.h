@@ -49,8 +49,13 @@ public:
     // text holds no node.
     virtual std::unique_ptr<TResource> readResourceText(const std::string& text) = 0;
 
-    // The source path written for a class line, relative to the resource base directory.
-    virtual std::string relativeSource(const std::string& src) = 0;
+    // Sets the instance attribute name of the generator behind host to text (an empty
+    // text removes it); false when host is not a generator.
+    virtual bool setGeneratorAttribute(THostObject& host, std::string_view name, std::string_view text) = 0;
+
+    // The markup line of a class node (its name, its source relative to the resource base
+    // directory, its category), after indent.
+    virtual std::string classLine(const TRTTI& cls, const std::string& indent) = 0;
 };
 
 // The side duties of every log line and report: one sequencer update, pending window

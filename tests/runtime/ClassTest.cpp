@@ -205,13 +205,15 @@ TEST(ClassInstances, CollectorHooksVisitConstructedBlocksOnly) {
 
 TEST(ClassResource, WritesItsLineAndOffersItsValueCell) {
     TUpcallScope hooks;
-    hooks.resources().onRelative = [](const std::string& src) { return "classes\\" + src; };
+    hooks.resources().onClassLine = [](const TRTTI& cls, const std::string& indent) {
+        return indent + cls.Name() + "|" + cls.Src() + "|" + cls.Category();
+    };
     auto owned = std::make_unique<TRTTI>("Ball", "ball.varno", "game \"toys\"");
     TRTTI& cls = *owned;
     TLines lines;
     cls.WriteTo(lines, "  ");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "  <class name=\"Ball\" src=\"classes\\ball.varno\" category=\"game %22toys%22\"/>");
+    EXPECT_EQ(lines[0], "  Ball|ball.varno|game \"toys\"") << "the resource layer writes the line";
     EXPECT_EQ(cls.ValueCell()->tag, tvNative);
     EXPECT_EQ(HostFromRef<TRTTI>(cls.ValueCell()->payload), &cls);
     EXPECT_EQ(ToText(*cls.ValueCell()), "TRTTI");

@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "NativesFixture.h"
-#include "runtime/Kernel.h"
+#include "TestDebugger.h"
 #include "runtime/Clock.h"
+#include "runtime/Kernel.h"
 #include "runtime/Resource.h"
 #include "runtime/input/Keyboard.h"
-#include "runtime/natives/CoreNativeHooks.h"
 
 namespace varno {
 namespace {
@@ -21,7 +21,8 @@ protected:
     NativesObjectTest() { Keyboard().restoreDefaults(); }
     ~NativesObjectTest() override {
         Keyboard().restoreDefaults();
-        CoreNativeHooks() = TCoreNativeHooks();
+        Kernel().setHost({});
+        Kernel().setCollection(nullptr);
     }
     std::string object(std::string_view name, std::initializer_list<TValue> args = {}) {
         return describe(RoutineOf(NativesOf("classes.lang.Object"), name), self(), args);
@@ -75,8 +76,8 @@ TEST_F(NativesObjectTest, InactiveWindowsAndDesignMode) {
 }
 
 TEST_F(NativesObjectTest, PrintWritesTheLineToStandardOutputAndTheConsole) {
-    std::string console;
-    CoreNativeHooks().printed = [&](std::string_view text) { console += text; };
+    test::TTestDebugger debugger;
+    std::string& console = debugger.console;
     testing::internal::CaptureStdout();
     object("print", {world.string("\x82\xa0 and 0.1")});
     object("print", {TValue::Float(0.1f)});
@@ -87,7 +88,9 @@ TEST_F(NativesObjectTest, PrintWritesTheLineToStandardOutputAndTheConsole) {
 
 TEST_F(NativesObjectTest, GetTimeCountsMillisecondsIn32Bits) {
     TFakeClock clock;
-    CoreNativeHooks().clock = &clock;
+    THost host;
+    host.clock = &clock;
+    Kernel().setHost(host);
     clock.set(5000.7);
     EXPECT_EQ(object("getTime"), "int:5000");
     clock.set(4294967296.0 + 3000.0);
@@ -167,7 +170,7 @@ public:
 TEST_F(NativesObjectTest, GcMarkReachesTheCollectionInProgress) {
     TRecordingCollector collector;
     object("native_gc_mark", {TValue::Int(4)});  // no collection: nothing
-    CoreNativeHooks().collector = &collector;
+    Kernel().setCollection(&collector);
     object("native_gc_mark", {world.string("kept")});
     EXPECT_EQ(collector.marked, std::vector<std::string>{"kept"});
 }
@@ -254,9 +257,9 @@ TEST_F(NativesProcessTest, ProcMarkHandsTheStackToTheCollector) {
     TRecordingCollector collector;
     const TValue p = process("native_init", {receiver, world.string("count")});
     process("native_proc_mark", {p});  // no collection: nothing
-    CoreNativeHooks().collector = &collector;
+    Kernel().setCollection(&collector);
     process("native_proc_mark", {p});
-    CoreNativeHooks() = TCoreNativeHooks();
+    Kernel().setCollection(nullptr);
     EXPECT_NE(std::find(collector.marked.begin(), collector.marked.end(), ToText(receiver)), collector.marked.end());
     process("native_free", {p});
 }

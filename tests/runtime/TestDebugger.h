@@ -22,9 +22,11 @@ public:
     void sample(TProcess& process) override {
         if (onSample) onSample(process);
     }
+    void printed(std::string_view text) override { console += text; }
 
     std::function<void(TProcess&, TPauseReason)> onPause;
     std::function<void(TProcess&)> onSample;
+    std::string console;  // every printed text, back to back
 };
 
 }  // namespace varno::test

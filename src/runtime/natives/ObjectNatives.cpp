@@ -11,8 +11,8 @@
 #include "runtime/NativeRegistry.h"
 #include "runtime/Process.h"
 #include "runtime/Kernel.h"
+#include "runtime/Trap.h"
 #include "runtime/input/Keyboard.h"
-#include "runtime/natives/CoreNativeHooks.h"
 #include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/NativeSupport.h"
 
@@ -32,7 +32,7 @@ void NativePrint(TValue* slot, std::int32_t n, std::int32_t) {
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
-    if (const auto& printed = CoreNativeHooks().printed) printed(text);
+    ActiveDebugger().printed(text);
     if (const TProcess* process = CurrentProcess()) {
         LogWithTrace(text, process->Trace());
     } else {
@@ -101,7 +101,7 @@ void NativeErrorValue(TValue* slot, std::int32_t n, std::int32_t) { TNativeCall(
 
 // getTime(): milliseconds since the system started, as a wrapping 32-bit counter.
 void NativeGetTime(TValue* slot, std::int32_t n, std::int32_t) {
-    IClock* clock = CoreNativeHooks().clock;
+    IClock* clock = Kernel().host().clock;
     const double ms = (clock != nullptr ? clock : &g_systemClock)->nowMs();
     const auto ticks = static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms > 0.0 ? ms : 0.0));
     TNativeCall(slot, n).setInt(static_cast<std::int32_t>(ticks));
@@ -109,7 +109,6 @@ void NativeGetTime(TValue* slot, std::int32_t n, std::int32_t) {
 
 }  // namespace
 
-TCoreNativeHooks& CoreNativeHooks() { return Kernel().part<TCoreNativeHooks>(); }
 
 void RegisterObjectNatives(TNativeRegistry& natives) {
     constexpr std::string_view kObject = "classes.lang.Object";

@@ -2,13 +2,13 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "runtime/NativeRegistry.h"
 #include "runtime/Process.h"
 #include "runtime/Resource.h"
 #include "runtime/ProcessGlobals.h"
 #include "runtime/RuntimeError.h"
-#include "runtime/natives/CoreNativeHooks.h"
 #include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/NativeSupport.h"
 
@@ -68,7 +68,7 @@ void NativeFree(TValue* slot, std::int32_t n, std::int32_t) {
 void NativeProcMark(TValue* slot, std::int32_t n, std::int32_t) {
     TNativeCall call(slot, n);
     if (!call.has(1)) return;
-    ICollector* collector = CoreNativeHooks().collector;
+    ICollector* collector = Kernel().collection();
     TProcess* process = ProcessArg(call.arg(1));
     if (collector != nullptr && process != nullptr) process->Mark(*collector);
 }

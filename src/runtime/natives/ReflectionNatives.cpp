@@ -10,7 +10,6 @@
 #include "runtime/Resource.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Symbols.h"
-#include "runtime/natives/CoreNativeHooks.h"
 #include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/NativeSupport.h"
 
@@ -90,7 +89,7 @@ void NativeIs(TValue* slot, std::int32_t n, std::int32_t) {
 void NativeGcMark(TValue* slot, std::int32_t n, std::int32_t) {
     TNativeCall call(slot, n);
     if (!call.has(1)) return;
-    if (ICollector* collector = CoreNativeHooks().collector) collector->markValue(call.arg(1));
+    if (ICollector* collector = Kernel().collection()) collector->markValue(call.arg(1));
 }
 
 // _n_refcount(v): the reference count of the object in v (the argument itself is one of

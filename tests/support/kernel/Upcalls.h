@@ -40,7 +40,8 @@ public:
     std::function<TResource*(std::string_view)> onGlobal;
     std::function<void(TResource&)> onMake;
     std::function<void(TResource&)> onDestroy;
-    std::function<std::string(const std::string&)> onRelative;
+    std::function<std::string(const TRTTI&, const std::string&)> onClassLine;
+    std::function<bool(THostObject&, std::string_view, std::string_view)> onGeneratorAttribute;
 
     TResource* findOrMakeGlobal(std::string_view name) override {
         if (onGlobal) return onGlobal(name);
@@ -57,9 +58,13 @@ public:
     std::unique_ptr<TResource> readResourceText(const std::string& text) override {
         return next != nullptr ? next->readResourceText(text) : nullptr;
     }
-    std::string relativeSource(const std::string& src) override {
-        if (onRelative) return onRelative(src);
-        return next != nullptr ? next->relativeSource(src) : src;
+    std::string classLine(const TRTTI& cls, const std::string& indent) override {
+        if (onClassLine) return onClassLine(cls, indent);
+        return next != nullptr ? next->classLine(cls, indent) : std::string();
+    }
+    bool setGeneratorAttribute(THostObject& host, std::string_view name, std::string_view text) override {
+        if (onGeneratorAttribute) return onGeneratorAttribute(host, name, text);
+        return next != nullptr && next->setGeneratorAttribute(host, name, text);
     }
 };
 

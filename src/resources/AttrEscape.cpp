@@ -1,5 +1,5 @@
 // Escaping of attribute values in resource markup.
-#include "base/AttrEscape.h"
+#include "resources/AttrEscape.h"
 
 namespace varno {
 namespace {
