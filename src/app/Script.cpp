@@ -80,7 +80,7 @@ private:
             std::fprintf(stderr, "%s: %s\n", m_file.c_str(), SjisToUtf8(e.what()).c_str());
             return 1;
         }
-        process->pin();
+        process->Pin();
         int status = 0;
         while (!process->halted()) {
             process->Run(kRunBudget);
@@ -93,7 +93,7 @@ private:
         }
         messages.flush();
         TProcess::Free(process);
-        process->unpin();
+        process->Unpin();
         std::fflush(stdout);
         return status;
     }

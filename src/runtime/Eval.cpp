@@ -81,7 +81,7 @@ int EvalNamed(std::string_view text, const std::string& className) {
     // long it takes and even when it suspends itself.
     TfObject* object = NewInstance(*cls);
     TProcess* process = TProcess::Create(*object);
-    process->pin();  // the record stays even if the text frees its own process
+    process->Pin();  // the record stays even if the text frees its own process
     TProcessGlobals& globals = ProcessGlobals();
     const bool preempted = globals.preempted;
     while (!process->halted()) process->Run(kRunBudget);
@@ -90,7 +90,7 @@ int EvalNamed(std::string_view text, const std::string& className) {
     // The outcome, then the process, the instance and the class go.
     const int result = process->errorState() == TErrorState::RunTimeError ? kEvalRunError : kEvalOk;
     TProcess::Free(process);  // pinned: destroyed now, the record goes with the pin
-    process->unpin();
+    process->Unpin();
     if (object->refCount <= 0) DestroyObject(object);
     DropClass(std::move(cls));
     return result;

@@ -26,7 +26,7 @@ void TFunction::Save(TByteWriter& out) const {
 
 void TFunction::Load(TByteReader&) {}
 
-void TFunction::releaseFromTable(TFunction* f) {
+void TFunction::ReleaseFromTable(TFunction* f) {
     if (--f->m_tableCount <= 0) delete f;
 }
 

@@ -39,9 +39,9 @@ public:
     virtual void Load(TByteReader& in);
 
     // Method-table bookkeeping (TRTTI's building operations use these).
-    void retain() { ++m_tableCount; }
+    void Retain() { ++m_tableCount; }
     // One table less; frees the function when none holds it any more.
-    static void releaseFromTable(TFunction* f);
+    static void ReleaseFromTable(TFunction* f);
 
 protected:
     TFunction(TFunctionKind kind, TRTTI* owner, std::int32_t name);

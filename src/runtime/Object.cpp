@@ -43,7 +43,7 @@ TfObject* NewInstance(TRTTI& cls) {
             cls.m_unsetMembers.clear();
             for (int i = 0; i < members; ++i) cls.m_unsetMembers.push_back(TValue::Unset(cls.m_members.symbolAt(i)));
         }
-        // 3.
+        // 3. Count the instance.
         ++cls.m_instanceCounter;
         // 4. The first block whose count is <= 0; every block before the hint is referenced.
         std::uint32_t i = cls.m_poolHint;
@@ -67,14 +67,14 @@ TfObject* NewInstance(TRTTI& cls) {
             DestroyObject(o);
             if (generation != cls.m_poolGeneration) continue;
         }
-        // 6.
+        // 6. The block becomes a fresh object of the class: count 0, unmarked, unset members.
         o->refCount = 0;
         o->mark = 0;
         o->cls = cls.ref();
         if (!cls.m_unsetMembers.empty()) {
             std::memcpy(o->members(), cls.m_unsetMembers.data(), cls.m_unsetMembers.size() * sizeof(TValue));
         }
-        // 7.
+        // 7. Count it as live.
         ++RuntimeCounters().liveObjects;
         return o;
     }

@@ -176,7 +176,7 @@ void TProcess::Free(TProcess* process) {
     delete process;
 }
 
-void TProcess::unpin() {
+void TProcess::Unpin() {
     if (--m_pins <= 0 && m_freePending && !m_running) delete this;
 }
 
@@ -204,7 +204,7 @@ void TProcess::Run(std::int32_t budget) {
                 m_avail = std::min(budget, globals.stepBudget);
                 m_slice = m_avail;
                 m_trapSaved = 0;
-                if (globals.trapRequests != 0) armTrap();  // made while this process was not running
+                if (globals.trapRequests != 0) ArmTrap();  // made while this process was not running
                 do {
                     Execute(*this);
                 } while (!m_halted && !m_suspended && TSlowPaths::Trap(*this));

@@ -50,8 +50,8 @@ public:
 
     // Host code that drives a process it made (evaluation) pins it, so that a script
     // freeing its own process cannot take the record from under the driver.
-    void pin() { ++m_pins; }
-    void unpin();
+    void Pin() { ++m_pins; }
+    void Unpin();
 
     ~TProcess() override;
     const char* hostClassName() const override { return "TProcess"; }
@@ -83,7 +83,7 @@ public:
     // Moves what is left of the current slice aside and zeroes the instruction counter, so
     // that the interpreter enters its trap before the next instruction; the trap gives the
     // instructions back (RequestTrap arms every running process this way).
-    void armTrap() {
+    void ArmTrap() {
         m_trapSaved += m_avail;
         m_avail = 0;
     }

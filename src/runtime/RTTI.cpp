@@ -89,7 +89,7 @@ TFunction* TRTTI::Destructor() {
 
 void TRTTI::AddMethod(TFunction* function) {
     m_methods.push_back(function);
-    function->retain();
+    function->Retain();
     methodsChanged();
 }
 
@@ -98,9 +98,9 @@ void TRTTI::AddOrReplaceMethod(TFunction* function) {
         if (entry->Name() == function->Name()) {
             TFunction* old = entry;
             entry = function;
-            function->retain();
+            function->Retain();
             methodsChanged();
-            TFunction::releaseFromTable(old);  // after retain: replacing a function by itself keeps it
+            TFunction::ReleaseFromTable(old);  // after retain: replacing a function by itself keeps it
             return;
         }
     }
@@ -160,7 +160,7 @@ void TRTTI::Reset() {
     std::vector<TFunction*> methods;
     methods.swap(m_methods);
     methodsChanged();
-    for (TFunction* function : methods) TFunction::releaseFromTable(function);
+    for (TFunction* function : methods) TFunction::ReleaseFromTable(function);
     freePool();
     m_code.reset();
 }

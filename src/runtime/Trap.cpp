@@ -55,7 +55,7 @@ void RequestTrap(TTrapRequest mask) {
     TProcessGlobals& globals = ProcessGlobals();
     globals.trapRequests |= Bits(mask);
     for (TProcess* process = globals.currentProcess; process != nullptr; process = process->outerRun()) {
-        process->armTrap();
+        process->ArmTrap();
     }
 }
 

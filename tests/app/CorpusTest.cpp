@@ -220,12 +220,12 @@ TEST_P(Corpus, RunsAsItsCommentsSay) {
     ASSERT_EQ(compileError, std::nullopt);
 
     TProcess* process = TProcess::Create(*NewInstance(*m_made.back()));
-    process->pin();
+    process->Pin();
     for (int run = 0; run < 1000 && !process->halted(); ++run) process->Run(kRunBudget);
     const bool died = process->errorState() == TErrorState::RunTimeError;
     const bool halted = process->halted();
     TProcess::Free(process);
-    process->unpin();
+    process->Unpin();
 
     EXPECT_TRUE(halted) << "still running after 1000 runs";
     EXPECT_EQ(Output(), expected.out);

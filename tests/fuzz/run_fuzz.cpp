@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!CompileSource(cls, source, RootResource()) && cls.Compiled()) {
             TfObject* object = NewInstance(cls);
             TProcess* process = TProcess::Create(*object);
-            process->pin();
+            process->Pin();
             for (int slice = 0; slice < 4 && !process->halted(); ++slice) process->Run(2000);
             TProcess::Free(process);
-            process->unpin();
+            process->Unpin();
         }
     } catch (const EVarno&) {
     }

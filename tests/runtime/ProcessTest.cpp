@@ -203,12 +203,12 @@ TEST_F(ProcessTest, FreeingItsOwnProcessWaitsForTheRunToEnd) {
     world.native(t, "freeSelf", NativeFreeSelf);
     world.method(t, "go", "PushThis; NativeCall 0 fn:T.freeSelf; Ret");
     TProcess* p = TProcess::Create(*o, {}, "go");
-    p->pin();
+    p->Pin();
     p->Run();
     EXPECT_TRUE(p->killed());
     EXPECT_EQ(o->refCount, 1);
     TProcess::Free(p);
-    p->unpin();  // the record goes here
+    p->Unpin();  // the record goes here
 }
 
 TEST_F(ProcessTest, ReturnReleasesLocalsTemporariesAndArguments) {
