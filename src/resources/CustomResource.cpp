@@ -6,6 +6,7 @@
 #include "resources/ResourceTree.h"
 #include "resources/SGML.h"
 #include "resources/SystemPath.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
@@ -16,8 +17,12 @@
 namespace varno {
 namespace {
 
-// How many times an onInit has asked for another pass (it only grows).
-std::int64_t g_passRequests = 0;
+// How many times an onInit has asked for another pass in this context (it only grows).
+struct TPassRequests final : TKernelPart {
+    std::int64_t count = 0;
+};
+
+std::int64_t& PassRequests() { return Kernel().part<TPassRequests>().count; }
 
 }  // namespace
 
@@ -25,14 +30,14 @@ bool InitializeInPasses(TResource& node) {
     std::int32_t previous = -1;
     for (int pass = 1;; ++pass) {
         TInitContext context;
-        const std::int64_t requestsBefore = g_passRequests;
+        const std::int64_t requestsBefore = PassRequests();
         node.InitStep(context);
         if (context.Failed > 0) {
             const std::string message = GetMsg("Initialization Failed");
             Log(message);
             throw EVarno(message);
         }
-        const bool asked = g_passRequests != requestsBefore && pass < kMaxInitPasses;
+        const bool asked = PassRequests() != requestsBefore && pass < kMaxInitPasses;
         if (context.Done == previous && !asked) throw EVarno(GetMsg("Recursive Inheritance"));
         previous = context.Done;
         if (context.Pending == 0) return true;
@@ -93,7 +98,7 @@ void TCustomResource::InitStep(TInitContext& context) {
         case 0:
         case 1:
             ++context.Pending;
-            ++g_passRequests;
+            ++PassRequests();
             break;
         case 2: ++context.Done; break;
         case 3: ++context.Failed; break;

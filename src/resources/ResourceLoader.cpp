@@ -25,10 +25,12 @@
 namespace varno {
 namespace {
 
-std::map<std::string, TResourceFactory>& Factories() {
-    static std::map<std::string, TResourceFactory> factories;
-    return factories;
-}
+// Tags of resource kinds registered at run time (custom kinds), for this context.
+struct TResourceKinds final : TKernelPart {
+    std::map<std::string, TResourceFactory> factories;
+};
+
+std::map<std::string, TResourceFactory>& Factories() { return Kernel().part<TResourceKinds>().factories; }
 
 // The files being read through link, innermost last: a file that links itself would
 // otherwise recurse until the stack is gone.

@@ -29,8 +29,13 @@ TKernel::~TKernel() {
         Log(e.what());
     }
     m_root = nullptr;
-    // Latest-made first: a part may use the ones made before it while it goes.
-    for (auto slot = m_partOrder.rbegin(); slot != m_partOrder.rend(); ++slot) m_parts[*slot].reset();
+    // Latest-made first: a part may use the ones made before it while it goes. A part
+    // that is asked for again while the parts go is made anew and goes in its turn.
+    while (!m_partOrder.empty()) {
+        const std::size_t slot = m_partOrder.back();
+        m_partOrder.pop_back();
+        m_parts[slot].reset();
+    }
     m_parts.clear();
     // The scratch cell's value is forgotten, not released: its class may be gone by now.
     if (m_globals.scratch != nullptr) HeapFree(m_globals.scratch);
