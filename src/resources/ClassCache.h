@@ -11,15 +11,15 @@ class TRTTI;
 // The cache file of a class source: TempName(src, "c123_").
 std::string ClassCacheName(std::string_view src);
 
-// Compiles source as the class cls (the compiler's entry, RuntimeHooks().compileSource),
+// Compiles source as the class cls (the compiler's entry, CompileClass),
 // around it the cache for a class with a Src: logs "Compiling " + its relative path, then
 // loads the class from its cache file when version, source date and superclass match
 // (a file that cannot be read logs "not a valid Class File" and the source compiles);
 // after a compile that leaves the class compiled, the cache file is written. Returns true
-// when compilation failed. Without a compiler the class is marked failed.
+// when compilation failed.
 bool CompileClassCached(TRTTI& cls, std::string_view source, bool report);
 
-// The compileClass hook of an initialization pass: reads the class's Src as text lines
+// What an initialization pass does for a pending class (TResourceCompilerHost::compileClass): reads the class's Src as text lines
 // (a missing file shows " is not found." and raises EFileOpenError) and compiles it with
 // error reports on.
 void CompileClassNode(TRTTI& cls);

@@ -199,7 +199,7 @@ void SaveByName(std::string_view dottedName) {
     if (TResource* node = FindResource(dottedName)) SaveResource(*node);
 }
 
-void InstallResourceHooks() {
+void InstallResourceLayer() {
     TKernel& kernel = Kernel();
     kernel.setResourceHost(&kernel.part<TResourceHost>());
     kernel.setCompiler(&kernel.part<TResourceCompilerHost>());

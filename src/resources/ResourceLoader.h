@@ -62,6 +62,6 @@ void SaveByName(std::string_view dottedName);
 
 // Makes the current context's resource host and compiler the resource layer's (see
 // ResourceHost.h). Calling it again changes nothing.
-void InstallResourceHooks();
+void InstallResourceLayer();
 
 }  // namespace varno

@@ -9,8 +9,8 @@
 namespace varno {
 
 // The common routine: does the side duties of a long operation (keeping music fed,
-// windows responsive, the busy mark and the progress bar; installed as a hook by those
-// subsystems), then shows text in a message box when show is true. The trace is kept for
+// windows responsive, the busy mark and the progress bar: the context's IReportDuties,
+// which those subsystems provide), then shows text in a message box when show is true. The trace is kept for
 // the record: with verbose logging its entries go to standard error; it is never shown.
 void ErrorReport(std::string_view text, const TTraceList* trace, bool show);
 

@@ -94,7 +94,7 @@ void BootTree() {
 
 void InstallHostLayers() {
     InstallCompiler();
-    InstallResourceHooks();
+    InstallResourceLayer();
     TAlias::SetEnabled(true);
 }
 

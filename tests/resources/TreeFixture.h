@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         SetProgramDir(m_dir.path());
         SetResourceBaseDir(programDir());
-        InstallResourceHooks();
+        InstallResourceLayer();
         // Nodes get no script objects here (no kernel classes to make them from); the
         // tests that want them say so.
         hooks().resources().onMake = [](TResource&) {};

@@ -22,17 +22,7 @@ using test::TKernelFixture;
 
 class Boot : public TKernelFixture {
 protected:
-    // Every class of the tree, in tree order.
-    std::vector<TRTTI*> classes() {
-        struct TClasses : TResourceIterator {
-            std::vector<TRTTI*> found;
-            void Visit(TResource& node) override {
-                if (auto* cls = dynamic_cast<TRTTI*>(&node)) found.push_back(cls);
-            }
-        } visitor;
-        RootResource()->ForEach(visitor);
-        return visitor.found;
-    }
+    std::vector<TRTTI*> classes() { return test::TreeClasses(); }
 
     std::string bootError() {
         try {

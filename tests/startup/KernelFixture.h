@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/Path.h"
 #include "resources/ClassCache.h"
@@ -12,6 +13,8 @@
 #include "runtime/Eval.h"
 #include "runtime/Messages.h"
 #include "runtime/NativeContract.h"
+#include "runtime/RTTI.h"
+#include "runtime/Resource.h"
 #include "runtime/ValueOps.h"
 #include "startup/Boot.h"
 #include "support/TestSupport.h"
@@ -20,6 +23,18 @@ namespace varno::test {
 
 // The kernel of the source tree.
 inline std::filesystem::path SourceKernel() { return std::filesystem::path(VARNO_TEST_DATA) / ".." / ".." / "Kernel"; }
+
+// Every class of the current tree, in tree order.
+inline std::vector<TRTTI*> TreeClasses() {
+    struct TClasses : TResourceIterator {
+        std::vector<TRTTI*> found;
+        void Visit(TResource& node) override {
+            if (auto* cls = dynamic_cast<TRTTI*>(&node)) found.push_back(cls);
+        }
+    } visitor;
+    RootResource()->ForEach(visitor);
+    return visitor.found;
+}
 
 // A fresh program directory with a copy of the kernel (so that tests may change it) and
 // the host layers installed. The kernel is torn down after each test.

@@ -71,17 +71,7 @@ TEST(NativeTable, RowsInOrder) {
 
 class NativeTableKernel : public test::TKernelFixture {
 protected:
-    // Every class of the tree, in tree order.
-    static std::vector<TRTTI*> classes() {
-        struct TClasses : TResourceIterator {
-            std::vector<TRTTI*> found;
-            void Visit(TResource& node) override {
-                if (auto* cls = dynamic_cast<TRTTI*>(&node)) found.push_back(cls);
-            }
-        } visitor;
-        RootResource()->ForEach(visitor);
-        return visitor.found;
-    }
+    static std::vector<TRTTI*> classes() { return test::TreeClasses(); }
 };
 
 // The kernel's classes declare their natives in their sources; after boot each of them is
