@@ -1,4 +1,4 @@
-// TAlias: the process-wide table of short class names ("Object" for classes.lang.Object).
+// TAlias: the kernel context's table of short class names ("Object" for classes.lang.Object).
 #pragma once
 
 #include <string_view>

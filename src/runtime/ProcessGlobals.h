@@ -36,7 +36,7 @@ struct TProcessGlobals {
     TValue* scratch = nullptr;   // the scratch cell (see ScratchValue)
 };
 
-// The process-wide cell that references point at when they have nowhere better to go
+// The cell that references point at when they have nowhere better to go
 // (a missing member, an argument that was not passed). It lives in the script heap so
 // that a tvRef can name it; the kernel context makes it.
 TValue& ScratchValue();

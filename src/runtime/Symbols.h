@@ -1,4 +1,4 @@
-// The process-wide symbol table: names of members, methods and variables as small numbers.
+// The symbol table of the current kernel context: names of members, methods and variables as small numbers.
 #pragma once
 
 #include <cstdint>
