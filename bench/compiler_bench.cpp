@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Kernel.h"
 #include "compiler/Compiler.h"
 #include "compiler/CompilerHost.h"
 #include "front/ScriptGrammar.h"
 #include "runtime/CaseFold.h"
-#include "runtime/Upcalls.h"
+#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
+#include "runtime/Upcalls.h"
 
 #include "GeneratedClass.h"
 #include "SideBySide.h"

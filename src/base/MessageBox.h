@@ -1,7 +1,6 @@
 // The message box: the one interface through which every message box of the system is shown.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,11 +41,11 @@ private:
     IMessageBox* m_previous;
 };
 
-// For callers that only need a function: installs a box that calls handler (an empty
-// handler: standard error again) and returns what showed messages before, as a function
-// that can be handed back to restore it.
-using MessageHandler = std::function<void(std::string_view)>;
-MessageHandler SetMessageHandler(MessageHandler handler);
+// A box that shows nothing: for runs where nobody reads the messages (fuzzing).
+class TSilentMessageBox final : public IMessageBox {
+public:
+    void show(std::string_view) override {}
+};
 
 // Captures every message shown while it lives; tests use it to see what the user would see.
 class TMessageCapture final : public IMessageBox {

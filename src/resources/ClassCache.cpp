@@ -5,10 +5,10 @@
 
 #include "base/Error.h"
 #include "base/Path.h"
+#include "compiler/Compiler.h"
 #include "resources/MarkupFile.h"
 #include "resources/SystemPath.h"
 #include "runtime/ClassFile.h"
-#include "compiler/Compiler.h"
 #include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "base/MessageBox.h"
-#include "runtime/Log.h"
 #include "runtime/Kernel.h"
+#include "runtime/Log.h"
 
 namespace varno {
 namespace {

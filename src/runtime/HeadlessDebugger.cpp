@@ -7,8 +7,8 @@
 
 #include "runtime/CompiledInfo.h"
 #include "runtime/Function.h"
-#include "runtime/Process.h"
 #include "runtime/Kernel.h"
+#include "runtime/Process.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 

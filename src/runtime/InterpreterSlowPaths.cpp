@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "runtime/Kernel.h"
 #include "base/Text.h"
+#include "runtime/Kernel.h"
 
 #include "runtime/ElementList.h"
 #include "runtime/Function.h"

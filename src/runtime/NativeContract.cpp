@@ -1,7 +1,7 @@
 // The native contract's result setters and support operations.
-#include "runtime/Kernel.h"
 #include "runtime/NativeContract.h"
 
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "runtime/Process.h"
 #include "runtime/Resource.h"

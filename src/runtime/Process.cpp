@@ -1,5 +1,4 @@
 // Processes: creation with the bottom frame, the run loop with both budgets, halting and killing.
-#include "runtime/Kernel.h"
 #include "runtime/Process.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "runtime/CaseFold.h"
 #include "runtime/Function.h"
 #include "runtime/Interpreter.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
 #include "runtime/Object.h"

@@ -117,6 +117,11 @@ private:
     friend struct TSlowPaths;
 
     TProcess() = default;
+    // Gives the instructions a trap request moved aside back to the counter.
+    void reclaimTrapBudget() {
+        m_avail += m_trapSaved;
+        m_trapSaved = 0;
+    }
     void releaseStack();
     // Calls visit(frame, top) for each frame from the current one to the bottom one; top is
     // the frame's topmost slot (SP for the current frame, the slot just above the inner

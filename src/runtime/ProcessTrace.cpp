@@ -1,9 +1,9 @@
 // What a process tells about itself: the call-stack trace, the stack dump and reports.
 #include <cstdlib>
 
-#include "runtime/Kernel.h"
 #include "runtime/Function.h"
 #include "runtime/Interpreter.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Process.h"
 #include "runtime/RTTI.h"

@@ -28,7 +28,7 @@ TfObject* NewString(std::string_view text) {
     TKernelClasses& classes = Kernel().classes();
     if (classes.string == nullptr) throw EVarno("classes.lang.String is not loaded");
     TfObject* o = NewInstance(*classes.string);
-    const int body = classes.string->FindMember(kSymBody, Kernel().classes().stringBodyCache);
+    const int body = classes.string->FindMember(kSymBody, classes.stringBodyCache);
     if (body < 0) throw EVarno("classes.lang.String has no member _body");
     SetNative(o->member(body), (new TfString(std::string(text)))->ref());
     return o;

@@ -7,8 +7,8 @@
 #include "runtime/CaseFold.h"
 #include "runtime/CompiledInfo.h"
 #include "runtime/Interpreter.h"
-#include "runtime/Process.h"
 #include "runtime/Kernel.h"
+#include "runtime/Process.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 
@@ -108,8 +108,7 @@ bool TSlowPaths::Trap(TProcess& p) {
     TProcessGlobals& globals = ProcessGlobals();
     // The instructions a request moved aside belong to the slice again, so that a pause
     // sees the process as it is (Slice - Avail executed) and a halt counts them right.
-    p.m_avail += p.m_trapSaved;
-    p.m_trapSaved = 0;
+    p.reclaimTrapBudget();
 
     if (globals.trapRequests != 0) {
         if (HasRequest(globals.trapRequests, TTrapRequest::ProfileSample)) {
@@ -139,8 +138,7 @@ bool TSlowPaths::Trap(TProcess& p) {
         }
         if (p.m_killed || p.m_halted || p.m_suspended) return false;
         // A request made during the pause zeroed the counter again.
-        p.m_avail += p.m_trapSaved;
-        p.m_trapSaved = 0;
+        p.reclaimTrapBudget();
     }
     if (p.m_avail <= 0) {
         p.m_avail = 0;

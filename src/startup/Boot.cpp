@@ -18,7 +18,6 @@
 #include "runtime/Kernel.h"
 #include "runtime/KernelClasses.h"
 #include "runtime/Log.h"
-#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
 #include "runtime/natives/ScriptRandom.h"

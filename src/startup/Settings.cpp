@@ -5,8 +5,8 @@
 
 #include "base/Path.h"
 #include "resources/SystemPath.h"
-#include "runtime/Kernel.h"
 #include "runtime/CaseFold.h"
+#include "runtime/Kernel.h"
 
 namespace varno {
 namespace {

@@ -10,9 +10,9 @@
 #include "base/Path.h"
 #include "resources/SystemPath.h"
 #include "runtime/FrameLoop.h"
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "runtime/NativeContract.h"
-#include "runtime/Kernel.h"
 #include "runtime/NativeRegistry.h"
 #include "runtime/ValueOps.h"
 

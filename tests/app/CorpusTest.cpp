@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Kernel.h"
 #include "base/MessageBox.h"
-#include "base/Text.h"
 #include "base/Path.h"
+#include "base/Text.h"
 #include "compiler/Compiler.h"
 #include "resources/ClassCache.h"
 #include "resources/SystemPath.h"
 #include "runtime/ElementList.h"
-#include "runtime/Function.h"
 #include "runtime/Eval.h"
+#include "runtime/Function.h"
+#include "runtime/Kernel.h"
 #include "runtime/KernelClasses.h"
 #include "runtime/Messages.h"
 #include "runtime/MultiEvaluator.h"

@@ -38,39 +38,5 @@ TEST(MessageBox, ScopesNestAndRestoreTheBoxBefore) {
     EXPECT_EQ(InstallMessageBox(nullptr), nullptr);
 }
 
-TEST(MessageBox, HandlersAndBoxesRestoreEachOther) {
-    std::string fromHandler;
-    const MessageHandler before = SetMessageHandler([&](std::string_view t) { fromHandler += std::string(t) + ";"; });
-    ShowMessage("a");
-    {
-        // A box installed over a handler, with a handler installed and restored inside:
-        // leaving the box's scope must bring the first handler back, not a stale one.
-        TMessageCapture capture;
-        const MessageHandler overCapture = SetMessageHandler([](std::string_view) {});
-        ShowMessage("lost");
-        SetMessageHandler(overCapture);
-        ShowMessage("b");
-        EXPECT_EQ(capture.text(), "b\n");
-    }
-    ShowMessage("c");
-    SetMessageHandler(before);
-    EXPECT_EQ(fromHandler, "a;c;");
-    testing::internal::CaptureStderr();
-    ShowMessage("d");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "d\n");
-}
-
-TEST(MessageBox, AHandlerMayReplaceItselfWhileItRuns) {
-    int calls = 0;
-    const MessageHandler before = SetMessageHandler([&](std::string_view) {
-        ++calls;
-        SetMessageHandler([](std::string_view) {});  // the running handler must survive this
-    });
-    ShowMessage("once");
-    ShowMessage("twice");
-    EXPECT_EQ(calls, 1);
-    SetMessageHandler(before);
-}
-
 }  // namespace
 }  // namespace varno

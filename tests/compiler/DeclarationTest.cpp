@@ -3,8 +3,8 @@
 
 #include "CompilerFixture.h"
 #include "base/MessageBox.h"
-#include "runtime/Kernel.h"
 #include "runtime/Function.h"
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "support/TestSupport.h"
 

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "runtime/Kernel.h"
 #include "base/Error.h"
 #include "base/MessageBox.h"
 #include "base/Path.h"
 #include "compiler/Compiler.h"
 #include "compiler/CompilerHost.h"
 #include "runtime/ClassFile.h"
+#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 
 namespace {
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace varno;
     (void)new TKernel;  // the context of the whole fuzzing run
     InstallCompiler();
-    SetMessageHandler([](std::string_view) {});
+    static varno::TSilentMessageBox silent;
+    varno::InstallMessageBox(&silent);
     if (const char* seed = std::getenv("VARNO_WRITE_SEED")) {
         auto cls = std::make_unique<TRTTI>("Fuzz", "");
         if (!CompileSource(*cls, kSeedSource, nullptr)) WriteFileBytes(seed, WriteClassFile(*cls, kAge));

@@ -4,16 +4,17 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/Kernel.h"
 #include "base/Error.h"
 #include "base/MessageBox.h"
 #include "compiler/Compiler.h"
 #include "compiler/CompilerHost.h"
+#include "runtime/Kernel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     (void)new varno::TKernel;  // the context of the whole fuzzing run
     varno::InstallCompiler();
-    varno::SetMessageHandler([](std::string_view) {});
+    static varno::TSilentMessageBox silent;
+    varno::InstallMessageBox(&silent);
     return 0;
 }
 

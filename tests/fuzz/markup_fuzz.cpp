@@ -6,22 +6,22 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/Kernel.h"
-#include "base/MessageBox.h"
 #include "base/Error.h"
+#include "base/MessageBox.h"
 #include "resources/ResourceLoader.h"
 #include "resources/SGML.h"
+#include "runtime/Kernel.h"
 #include "runtime/Resource.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     (void)new varno::TKernel;  // the context of the whole fuzzing run
+    static varno::TSilentMessageBox silent;
+    varno::InstallMessageBox(&silent);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace varno;
-    static const MessageHandler quiet = SetMessageHandler([](std::string_view) {});
-    (void)quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);  // zero-terminated copy
 
     const char* cursor = text.c_str();

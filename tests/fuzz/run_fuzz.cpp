@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "runtime/Kernel.h"
 #include "base/Error.h"
 #include "base/MessageBox.h"
 #include "compiler/Compiler.h"
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "runtime/Object.h"
 #include "runtime/Process.h"
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace varno;
     (void)new TKernel;  // the context of the whole fuzzing run
     std::freopen("/dev/null", "w", stdout);  // print() is the scripts' main occupation
-    SetMessageHandler([](std::string_view) {});
+    static varno::TSilentMessageBox silent;
+    varno::InstallMessageBox(&silent);
     SetProgramDir(VARNO_SOURCE_DIR);
     InstallHostLayers();
     Boot();

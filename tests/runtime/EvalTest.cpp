@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ScriptWorld.h"
-#include "runtime/Kernel.h"
 #include "base/Text.h"
 #include "runtime/Alias.h"
 #include "runtime/Eval.h"
+#include "runtime/Kernel.h"
 #include "runtime/MultiEvaluator.h"
 
 namespace varno {

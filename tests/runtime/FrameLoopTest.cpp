@@ -7,8 +7,8 @@
 
 #include "base/MessageBox.h"
 #include "runtime/FrameLoop.h"
-#include "runtime/Log.h"
 #include "runtime/Kernel.h"
+#include "runtime/Log.h"
 #include "runtime/host/headless/HeadlessHost.h"
 
 namespace varno {

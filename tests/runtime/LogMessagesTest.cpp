@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "RuntimeFixture.h"
-#include "support/TestSupport.h"
 #include "base/MessageBox.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
+#include "support/TestSupport.h"
 
 namespace varno {
 namespace {

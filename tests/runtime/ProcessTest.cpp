@@ -6,13 +6,13 @@
 
 #include "ScriptWorld.h"
 #include "TestDebugger.h"
-#include "runtime/Kernel.h"
 #include "base/Text.h"
 #include "runtime/Clock.h"
 #include "runtime/FrameLoop.h"
+#include "runtime/Kernel.h"
 #include "runtime/ProcessFrameHost.h"
-#include "runtime/host/headless/HeadlessHost.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/host/headless/HeadlessHost.h"
 
 namespace varno {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "Assembler.h"
 #include "RuntimeFixture.h"
-#include "runtime/Kernel.h"
 #include "base/MessageBox.h"
 #include "runtime/ElementList.h"
 #include "runtime/Function.h"
 #include "runtime/Interpreter.h"
+#include "runtime/Kernel.h"
 #include "runtime/KernelClasses.h"
 #include "runtime/NativeContract.h"
 #include "runtime/Object.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "base/Text.h"
+#include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/NativeRegistry.h"
 #include "runtime/RuntimeError.h"
-#include "runtime/Kernel.h"
 #include "runtime/natives/CoreNatives.h"
 #include "runtime/natives/NativeSupport.h"
 #include "runtime/natives/ScriptRandom.h"

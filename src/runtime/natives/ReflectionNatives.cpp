@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/Kernel.h"
 #include "runtime/Messages.h"
 #include "runtime/NativeRegistry.h"
 #include "runtime/Object.h"
-#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 #include "runtime/RuntimeError.h"

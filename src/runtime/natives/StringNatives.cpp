@@ -7,9 +7,9 @@
 
 #include "base/Text.h"
 #include "runtime/ElementList.h"
+#include "runtime/Kernel.h"
 #include "runtime/NativeRegistry.h"
 #include "runtime/Object.h"
-#include "runtime/Kernel.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
 #include "runtime/Symbols.h"
