@@ -23,7 +23,7 @@ struct TPatElem {
     TRect rect() const { return {left, top, right, bottom}; }
 };
 
-class TPatRects;  // one cut image (graphics/pattern/PatternCache.h)
+class TPatRects;  // one cut image (graphics/pattern/PatRects.h)
 
 // Pattern number n as Locate finds it: the cut image that holds it and the pattern.
 struct TPatternRef {
@@ -44,8 +44,10 @@ public:
     // (width, height) of pattern n, (0, 0) when there is none.
     TSize size(std::int32_t n);
     std::int32_t total() const;
-    // Appends the cut image of file (Cut through the pattern cache).
+    // AddImage: appends the cut image of file (Cut through the pattern cache).
     void addImage(const std::string& file);
+    // Appends an image cut elsewhere (the cache, or a test); the caller keeps it alive.
+    void append(TPatRects& image) { m_images.push_back(&image); }
     // Removes the whole image holding pattern n and every image after it.
     void truncate(std::int32_t n);
 
