@@ -1,6 +1,8 @@
 // The default mode: boot the kernel, compose the host and run the frame loop until the run ends.
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "app/IdleLoop.h"
 #include "app/Modes.h"
@@ -12,6 +14,11 @@
 #include "runtime/Kernel.h"
 #include "runtime/ProcessFrameHost.h"
 #include "runtime/host/headless/HeadlessHost.h"
+#include "graphics/draw/FontRasterizer.h"
+#include "graphics/image/ImageFile.h"
+#include "graphics/platform/sdl2/SdlInput.h"
+#include "graphics/platform/sdl2/SdlWindow.h"
+#include "graphics/screen/GameScreen.h"
 #include "runtime/input/Keyboard.h"
 #include "startup/Boot.h"
 #include "startup/SystemNatives.h"
@@ -82,46 +89,90 @@ private:
 
 // Notices for what this build cannot do yet; the run goes on without it.
 void printNotices(const TCommandLine& line) {
-    if (!line.headless) std::fputs("varno: the game window is not built yet; running headless\n", stderr);
     if (line.page) std::fprintf(stderr, "varno: pages cannot be opened yet; %s is not opened\n", line.page->c_str());
-    if (line.screenshot) std::fputs("varno: no frame is drawn in pixels yet; --screenshot writes nothing\n", stderr);
 }
 
-int runFrames(const TCommandLine& line, THeadlessHost& headless, const TInterruptGuard& interrupts) {
-    const THost host = headless.host();
-    // No page is open yet, so there is no root process: the loop idles until one is.
-    TProcessFrameHost root;
-    TFrameLoop loop(host, root);
+// The window, or none when the run is headless or no window can be opened (the run then
+// goes on headless, with a warning).
+std::unique_ptr<TSdlWindow> OpenWindow(const TCommandLine& line) {
+    if (line.headless) return nullptr;
+    try {
+        return std::make_unique<TSdlWindow>(line.fullScreen);
+    } catch (const EVarno& e) {
+        std::fprintf(stderr, "varno: %s; running headless\n", SjisToUtf8(e.what()).c_str());
+        return nullptr;
+    }
+}
+
+// Writes the picture the run ended with: the window's as presented, or headless the
+// screen's client area, which is what the window shows of it.
+void WriteScreenshot(const std::string& file, TSdlWindow* window, const TGameScreen& screen) {
+    WritePngFile(file, window != nullptr ? window->presentedPixels() : screen.shownPixels());
+}
+
+int runFrames(const TCommandLine& line, TProcess* root, const std::function<bool()>& keepGoing,
+              const TInterruptGuard& interrupts) {
+    // A fixed number of frames runs on a stepped clock, so that it repeats exactly.
+    THeadlessHost headless(line.frames ? TClockKind::Fake : TClockKind::Steady);
+    THost host = headless.host();
+    const std::unique_ptr<TSdlWindow> window = OpenWindow(line);
+    THeadlessScreenWindow headlessWindow;
+    IScreenWindow& shownIn = window ? static_cast<IScreenWindow&>(*window) : headlessWindow;
+    TGameScreen screen(shownIn, PlatformFonts());
+    std::unique_ptr<TSdlInput> input;
+    host.screen = &screen;
+    if (window) {
+        window->attach(&screen);
+        input = std::make_unique<TSdlInput>(*window);
+        host.chrome = window.get();
+        host.input = input.get();
+    }
+    // Until something runs, the screen stays white as it does before a page is loaded.
+    screen.setPageNotReady(root == nullptr);
+
+    TProcessFrameHost rootRunner;
+    rootRunner.setRootProcess(root);
+    TFrameLoop loop(host, rootRunner);
     THostWiring wiring(host, loop);
+    screen.idlePass = [&loop] { loop.main(); };
+    screen.publishWindowState(line.fullScreen);
+    screen.drawAll();
 
     TIdleSchedule schedule;
     if (line.frames) {
         schedule.steppedClock = &headless.fakeClock();
         schedule.frames = *line.frames;
     }
-    schedule.interrupted = [&interrupts] { return interrupts.interrupted(); };
-    DriveFrameLoop(loop, *host.clock, schedule);
+    schedule.interrupted = [&] {
+        if (interrupts.interrupted()) return true;
+        if (window && !window->pumpEvents()) return true;
+        return keepGoing && !keepGoing();
+    };
+    if (window) schedule.wait = [&window](int ms) { window->waitForEvent(ms); };
+    const std::int64_t passes = DriveFrameLoop(loop, *host.clock, schedule);
+    if (line.screenshot) WriteScreenshot(*line.screenshot, window.get(), screen);
     std::fflush(stdout);
+    if (line.frames && passes >= *line.frames && keepGoing && keepGoing()) return kStatusFramesUsed;
     return 0;
 }
 
 }  // namespace
 
+int RunFrames(const TCommandLine& line, TProcess* root, const std::function<bool()>& keepGoing) {
+    const TInterruptGuard interrupts;
+    try {
+        return runFrames(line, root, keepGoing, interrupts);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varno: %s\n", SjisToUtf8(e.what()).c_str());
+        return 2;
+    }
+}
+
 int RunGame(const TCommandLine& line) {
     printNotices(line);
-    int status = 2;
-    {
-        // Until the frames end, an interrupt ends the run cleanly, also one during boot.
-        const TInterruptGuard interrupts;
-        if (!BootKernel(line)) return 2;
-        // A fixed number of frames runs on a stepped clock, so that it repeats exactly.
-        THeadlessHost headless(line.frames ? TClockKind::Fake : TClockKind::Steady);
-        try {
-            status = runFrames(line, headless, interrupts);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "varno: %s\n", SjisToUtf8(e.what()).c_str());
-        }
-    }
+    if (!BootKernel(line)) return 2;
+    // No page opens yet, so nothing runs: the loop idles on a white screen.
+    const int status = RunFrames(line, nullptr, {});
     ShutdownKernel();
     return status;
 }

@@ -21,7 +21,13 @@ std::int64_t DriveFrameLoop(TFrameLoop& loop, IClock& clock, const TIdleSchedule
         // the periods that have passed since the schedule's time, so the next frame is due
         // one period after it.
         const double wait = done ? loop.framePeriod() : loop.nextFrameTime() + loop.framePeriod() - clock.nowMs();
-        if (wait > 0) clock.sleepMs(static_cast<int>(std::ceil(std::min<double>(wait, loop.framePeriod()))));
+        if (wait <= 0) continue;
+        const int ms = static_cast<int>(std::ceil(std::min<double>(wait, loop.framePeriod())));
+        if (schedule.wait) {
+            schedule.wait(ms);
+        } else {
+            clock.sleepMs(ms);
+        }
     }
     return passes;
 }

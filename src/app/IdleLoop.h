@@ -20,6 +20,9 @@ struct TIdleSchedule {
     std::optional<std::int64_t> frames;
     // Asked before every pass; true ends the loop. Empty: never.
     std::function<bool()> interrupted;
+    // Waits up to the given milliseconds for the next thing to do (a window waits for its
+    // next event). Empty: the clock sleeps.
+    std::function<void(int)> wait;
 };
 
 // Calls loop.main() pass after pass until the schedule ends it; returns the number of

@@ -1,6 +1,7 @@
 // The command-line modes: the game run, and the modes that do one piece of work and exit.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -23,12 +24,23 @@ int RunList(const std::string& file, const TCommandLine& line);
 // not start.
 int RunScript(const std::string& file, const TCommandLine& line);
 
+// The exit status of a run that used up its --frames before its script ended.
+constexpr int kStatusFramesUsed = 3;
+
 // The default mode: boots the kernel (in --root or next to the program), composes the
-// host and runs the frame loop. With --frames N it ends after N frame periods, on a
-// stepped clock so that the run repeats exactly; without, it runs in real time until
-// SIGINT or SIGTERM. Until the window is built every run is headless (a notice says so
-// when --headless was not given); until pages open there is no root process, so the
-// loop idles. Exit status 0; 2 when the kernel does not start.
+// host and runs the frame loop in the window (headless with --headless, or when no window
+// can be opened). With --frames N it ends after N frame periods, on a stepped clock so
+// that the run repeats exactly; without, it runs in real time until the window is closed
+// or SIGINT or SIGTERM. --screenshot writes the last frame shown. Until pages open there
+// is no root process, so the loop idles on a white screen. Exit status 0; 2 when the
+// kernel does not start.
 int RunGame(const TCommandLine& line);
+
+// The frame loop over a booted kernel, with root (may be null) as the root process, until
+// the run ends as RunGame's does or keepGoing (when given) answers false after a pass.
+// Returns 0, kStatusFramesUsed when --frames ran out while keepGoing still answered true,
+// or 2 when the host failed.
+class TProcess;
+int RunFrames(const TCommandLine& line, TProcess* root, const std::function<bool()>& keepGoing);
 
 }  // namespace varno

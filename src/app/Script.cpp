@@ -51,6 +51,11 @@ private:
     std::optional<std::string> m_held;
 };
 
+// A script runs as the root process of the frame loop, one run per frame and drawn like a
+// game, when it has a window or a number of frames or a picture to make; headless without
+// them it runs slice after slice until it ends.
+bool InFrameLoop(const TCommandLine& line) { return !line.headless || line.frames || line.screenshot; }
+
 class TScriptRun {
 public:
     TScriptRun(const std::string& file, const TCommandLine& line) : m_file(file), m_line(line) {}
@@ -82,14 +87,30 @@ private:
         }
         process->Pin();
         int status = 0;
-        while (!process->halted()) {
-            process->Run(kRunBudget);
+        // After each run: false once the process has ended, reporting a run-time error once.
+        bool reported = false;
+        const auto goesOn = [&] {
+            if (reported) return false;
             if (process->errorState() == TErrorState::RunTimeError) {
+                reported = true;
                 status = 1;
                 reportRunError(*process, messages.take().value_or("error"), systemPath, shift);
-                break;
+                return false;
             }
             messages.flush();
+            return !process->halted();
+        };
+        if (InFrameLoop(m_line)) {
+            const int ended = RunFrames(m_line, process, goesOn);
+            if (ended == kStatusFramesUsed) {
+                std::fprintf(stderr, "varno: %s did not end within %d frames\n", m_file.c_str(), *m_line.frames);
+            }
+            if (ended != 0) status = ended;
+        } else {
+            while (!process->halted()) {
+                process->Run(kRunBudget);
+                if (!goesOn()) break;
+            }
         }
         messages.flush();
         TProcess::Free(process);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "graphics/screen/WindowNatives.h"
 #include "resources/ResourceNatives.h"
 #include "runtime/CaseFold.h"
 #include "runtime/Log.h"
@@ -87,6 +88,7 @@ void RegisterBuiltNatives(TNativeRegistry& natives) {
     RegisterCoreNatives(natives);      // the language core (runtime)
     RegisterResourceNatives(natives);  // resource nodes, markup elements, custom resources
     RegisterSystemNatives(natives);    // System (start-up)
+    RegisterWindowNatives(natives);    // Window (the game screen)
 }
 
 int BindNatives(const TNativeRegistry& natives) {

@@ -1,0 +1,27 @@
+// TSdlInput: the keyboard and the mouse of the SDL window, in the game's pixels.
+#pragma once
+
+#include "runtime/host/Input.h"
+#include "services/input/SdlKeyState.h"
+
+namespace varno {
+
+class TSdlWindow;
+
+// Joysticks are not read here yet: every stick reads as not plugged in.
+class TSdlInput final : public IInput {
+public:
+    explicit TSdlInput(TSdlWindow& window) : m_window(window) {}
+
+    IKeyState& keys() override { return m_keys; }
+    TMouseState mouse() override;
+    void moveMouse(std::int32_t x, std::int32_t y) override;
+    void showCursor(bool visible) override;
+    std::optional<TJoystickReading> readJoystick(int) override { return std::nullopt; }
+
+private:
+    TSdlWindow& m_window;
+    TSdlKeyState m_keys;
+};
+
+}  // namespace varno

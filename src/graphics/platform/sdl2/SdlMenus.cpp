@@ -1,0 +1,58 @@
+// The window's menus (Dear ImGui): file, options, help, and the About box.
+#include <SDL.h>
+#include <imgui.h>
+
+#include "graphics/platform/sdl2/SdlWindow.h"
+
+namespace varno {
+
+void TSdlWindow::drawMenus() {
+    if (ImGui::BeginMainMenuBar()) {
+        if (ImGui::BeginMenu("File")) {
+            if (ImGui::MenuItem("Exit")) m_closed = true;
+            ImGui::EndMenu();
+        }
+        if (ImGui::BeginMenu("Options")) {
+            if (ImGui::MenuItem("Sound", nullptr, m_sound)) {
+                m_sound = !m_sound;
+                if (m_actions.sound) m_actions.sound(m_sound);
+            }
+            if (m_screen != nullptr && ImGui::BeginMenu("Drawing Method")) {
+                for (int mode = 1; mode <= 3; ++mode) {
+                    const char label[2] = {static_cast<char>('A' + mode - 1), 0};
+                    if (ImGui::MenuItem(label, nullptr, static_cast<int>(m_screen->drawMethod()) == mode)) {
+                        m_screen->setDrawMode(mode);
+                    }
+                }
+                ImGui::EndMenu();
+            }
+            if (m_screen != nullptr && ImGui::MenuItem("Show Status Bar", nullptr, m_screen->statusBarVisible())) {
+                m_screen->setStatusBarVisible(!m_screen->statusBarVisible());
+            }
+            if (ImGui::BeginMenu("Scale")) {
+                for (int factor = 1; factor <= 4; ++factor) {
+                    const char label[3] = {static_cast<char>('0' + factor), 'x', 0};
+                    if (ImGui::MenuItem(label, nullptr, m_scale == factor)) setScale(factor);
+                }
+                ImGui::EndMenu();
+            }
+            if (ImGui::MenuItem("Full Screen", "F11", m_fullScreen)) setFullScreen(!m_fullScreen);
+            ImGui::EndMenu();
+        }
+        if (ImGui::BeginMenu("Help")) {
+            if (ImGui::MenuItem("About..")) m_aboutOpen = true;
+            ImGui::EndMenu();
+        }
+        ImGui::EndMainMenuBar();
+    }
+    if (m_aboutOpen) {
+        ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_Appearing);
+        if (ImGui::Begin("About", &m_aboutOpen, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
+            ImGui::TextUnformatted(m_actions.aboutText.empty() ? "Varno System" : m_actions.aboutText.c_str());
+            if (ImGui::Button("OK")) m_aboutOpen = false;
+        }
+        ImGui::End();
+    }
+}
+
+}  // namespace varno
