@@ -13,6 +13,7 @@ packages=(
   fonts-ipafont-gothic fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   lua5.4 liblua5.4-dev
+  xvfb xauth
 )
 
 missing=()

@@ -60,6 +60,9 @@ void TKernel::adoptRoot(TResource* root) {
 void TKernel::shutdownTree() {
     if (!m_ownedRoot) return;
     m_tearingDown = true;
+    // Counts that the layers' parts hold on script objects go first, while the objects'
+    // classes are still there to take them. By index: a part may make another meanwhile.
+    for (std::size_t i = m_partOrder.size(); i-- > 0;) m_parts[m_partOrder[i]]->releaseScriptValues();
     // Objects are destroyed with their destructors, which free what they hold in the host
     // (string bodies, element lists, processes). No other script runs while the tree
     // goes: wrappers and onDestroy would call into classes that are being destroyed.

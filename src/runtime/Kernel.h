@@ -26,6 +26,10 @@ struct TListCounters;
 class TKernelPart {
 public:
     virtual ~TKernelPart() = default;
+    // Called by shutdownTree before any script object is destroyed, latest-made part
+    // first: a part that holds counted references to script objects lets them go here,
+    // while their classes still exist. No script may run.
+    virtual void releaseScriptValues() {}
 };
 
 // The classes of the kernel that the runtime itself refers to, named once at boot.
@@ -75,9 +79,10 @@ public:
     void adoptRoot(TResource* root);
     bool ownsRoot() const { return m_ownedRoot != nullptr; }
 
-    // Drops every script value the tree holds without running destructors or onDestroy,
-    // then destroys the tree and its classes and forgets the kernel classes. No script
-    // runs meanwhile (tearingDown() is up). Nothing when the context owns no tree.
+    // Lets the parts release their script values (releaseScriptValues), drops every script
+    // value the tree holds without running destructors or onDestroy, then destroys the
+    // tree and its classes and forgets the kernel classes. No script runs meanwhile
+    // (tearingDown() is up). Nothing when the context owns no tree.
     void shutdownTree();
     bool tearingDown() const { return m_tearingDown; }
 

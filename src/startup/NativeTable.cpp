@@ -7,6 +7,7 @@
 
 #include "base/Error.h"
 #include "graphics/screen/WindowNatives.h"
+#include "graphics/sprite/SpriteNatives.h"
 #include "resources/ResourceNatives.h"
 #include "runtime/CaseFold.h"
 #include "runtime/Log.h"
@@ -87,6 +88,7 @@ TNativeRegistry NewNativeRegistry() {
 void RegisterBuiltNatives(TNativeRegistry& natives) {
     RegisterCoreNatives(natives);      // the language core (runtime)
     RegisterResourceNatives(natives);  // resource nodes, markup elements, custom resources
+    RegisterSpriteNatives(natives);    // sprites and the drawing state (graphics)
     RegisterSystemNatives(natives);    // System (start-up)
     RegisterWindowNatives(natives);    // Window (the game screen)
 }

@@ -9,35 +9,16 @@ namespace {
 // implemented." when called. The part that builds a native registers it from its own file
 // and takes its line off this list.
 constexpr TNativeName kNotBuiltYet[] = {
-    // The root class's natives of the screen, files, the sequencer, pages and generators,
-    // and the three that have no effect.
-    {"classes.lang.Object", "pset"},
+    // The root class's natives of the screen, files, the sequencer, pages and generators.
     {"classes.lang.Object", "fileExists"},
     {"classes.lang.Object", "moveFile"},
     {"classes.lang.Object", "deleteFile"},
     {"classes.lang.Object", "_n_refresh"},
-    {"classes.lang.Object", "setMapPat"},
-    {"classes.lang.Object", "setAdjust"},
     {"classes.lang.Object", "getPageHashCode"},
     {"classes.lang.Object", "_inspect"},
     {"classes.lang.Object", "_dynamicInspect"},
     {"classes.lang.Object", "_n_setGenAttr"},
-    // Sprites, the window and off-screen panels.
-    {"classes.scr.Sprite", "native_init"},
-    {"classes.scr.Sprite", "native_set"},
-    {"classes.scr.Sprite", "native_setText"},
-    {"classes.scr.Sprite", "_n_setFont"},
-    {"classes.scr.Sprite", "native_textExtent"},
-    {"classes.scr.Sprite", "native_drawLine"},
-    {"classes.scr.Sprite", "native_fillRect"},
-    {"classes.scr.Sprite", "_n_fillPolygon"},
-    {"classes.scr.Sprite", "_n_setPolygon"},
-    {"classes.scr.Sprite", "native_free"},
-    {"classes.scr.Sprite", "native_getPWidth"},
-    {"classes.scr.Sprite", "native_getPHeight"},
-    {"classes.scr.Sprite", "_n_drawChip"},
-    {"classes.scr.Sprite", "_n_drawMapSprite"},
-    {"classes.scr.Sprite", "_n_drawDxSprite"},
+    // Off-screen panels.
     {"Panel", "_n_init"},
     {"Panel", "_n_free"},
     {"Panel", "_n_resize"},

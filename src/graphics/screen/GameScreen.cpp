@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "graphics/draw/FontRasterizer.h"
+#include "graphics/sprite/DrawState.h"
 #include "graphics/sprite/SpriteList.h"
 #include "runtime/Eval.h"
 #include "runtime/Kernel.h"
@@ -56,11 +57,13 @@ TGameScreen::TGameScreen(IScreenWindow& window, IFontRasterizer& fonts)
     // The back buffer starts at the window's size with some room to grow.
     m_backBuffer.resize(client.width + 50, client.height + 50);
     ScreenSlot().screen = this;
-    ScreenSprites().setMeasuringCanvas(&m_backBuffer);
+    DrawState().screenCanvas = &m_backBuffer;
 }
 
 TGameScreen::~TGameScreen() {
-    ScreenSprites().setMeasuringCanvas(nullptr);
+    TDrawState& state = DrawState();
+    if (state.screenCanvas == &m_backBuffer) state.screenCanvas = nullptr;
+    state.forgetCanvas(m_backBuffer);
     if (ScreenSlot().screen == this) ScreenSlot().screen = nullptr;
 }
 
@@ -227,6 +230,9 @@ void TGameScreen::publishWindowState(bool fullScreen) {
     SetGlobalInt("$windowX", position.x);
     SetGlobalInt("$windowY", position.y);
     SetGlobalInt("$fullScreen", fullScreen ? 1 : 0);
+    // Scripts learn the game area's size from these before any resize has happened.
+    SetGlobalInt("$screenWidth", m_gameArea.width);
+    SetGlobalInt("$screenHeight", m_gameArea.height);
 }
 
 void TGameScreen::ensureBackBuffer() {

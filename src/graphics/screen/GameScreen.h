@@ -75,7 +75,8 @@ public:
     bool pageNotReady() const { return m_pageNotReady; }
     void setDesignMode(bool design) { m_designMode = design; }
     void setResizable(bool resizable) { m_resizable = resizable; }
-    // Writes "$windowX", "$windowY" and "$fullScreen" once start-up has finished.
+    // Writes "$windowX", "$windowY", "$fullScreen" and the game area's size once start-up
+    // has finished.
     void publishWindowState(bool fullScreen);
 
     // What a mouse drag runs so that the game goes on meanwhile (one idle pass of the frame
