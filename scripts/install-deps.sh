@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev
-  libsdl2-dev libsdl2-ttf-dev libimgui-dev
+  libsdl2-dev libsdl2-ttf-dev libimgui-dev libstb-dev libfreetype-dev
   libpng-dev zlib1g-dev
   libpcre2-dev
   libfluidsynth-dev fluid-soundfont-gm

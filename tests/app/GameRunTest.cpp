@@ -7,16 +7,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "app/IdleLoop.h"
+#include "graphics/image/ImageFile.h"
 #include "runtime/FrameLoop.h"
 #include "runtime/host/headless/HeadlessHost.h"
 #include "support/TestSupport.h"
+#include "support/graphics/GoldenImage.h"
 
 extern char** environ;
 
@@ -114,20 +118,43 @@ protected:
                                      m_root.path() / "Kernel");
     }
 
+    // How a run is started besides its arguments: a launcher in front of the program
+    // (xvfb-run), and environment variables set (NAME=VALUE) or removed (NAME=).
+    struct TLaunch {
+        std::vector<std::string> launcher;
+        std::vector<std::string> environment;
+    };
+
     // Starts the program in the program directory with the arguments; when signalAfter is
     // given, sends SIGTERM once that much time has passed. Waits for the end.
-    TProgramRun run(std::vector<std::string> args, std::optional<std::chrono::milliseconds> signalAfter = {}) {
+    TProgramRun run(std::vector<std::string> args, std::optional<std::chrono::milliseconds> signalAfter = {},
+                    const TLaunch& launch = {}) {
         const fs::path err = m_root.path() / "stderr.txt";
         args.insert(args.begin(), {Program().string(), "--root", m_root.path().string()});
+        args.insert(args.begin(), launch.launcher.begin(), launch.launcher.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> variables;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const auto replaced = [&entry](const std::string& set) {
+                return entry.compare(0, set.find('=') + 1, set, 0, set.find('=') + 1) == 0;
+            };
+            if (std::none_of(launch.environment.begin(), launch.environment.end(), replaced)) variables.push_back(entry);
+        }
+        for (const std::string& set : launch.environment) {
+            if (set.back() != '=') variables.push_back(set);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : variables) envp.push_back(v.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         TProgramRun result;
         if (spawned != 0) {
@@ -145,6 +172,8 @@ protected:
         return result;
     }
 
+    fs::path file(const std::string& name) const { return m_root.path() / name; }
+
 private:
     test::TTempDir m_root;
 };
@@ -155,10 +184,46 @@ TEST_F(GameRun, HeadlessRunOfAFewFramesEndsWithStatusZero) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST_F(GameRun, WithoutHeadlessANoticeSaysTheWindowIsNotBuilt) {
-    const TProgramRun run = this->run({"--frames", "2"});
+TEST_F(GameRun, WithoutADisplayTheRunGoesOnHeadless) {
+    const TProgramRun run = this->run({"--frames", "2"}, {}, {{}, {"SDL_VIDEODRIVER=x11", "DISPLAY=", "WAYLAND_DISPLAY="}});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "varno: the game window is not built yet; running headless\n");
+    EXPECT_NE(run.err.find("running headless"), std::string::npos) << run.err;
+}
+
+// The script draws every frame, so the run ends when its frames are used up, with the
+// status that says so; the picture is the last frame drawn.
+TEST_F(GameRun, AScriptDrawsTheGoldenPictureHeadless) {
+    const fs::path shot = file("shot.png");
+    const std::string script = test::DataPath("graphics/shapes.varno").string();
+    const TProgramRun run =
+        this->run({"--headless", "--script", script, "--frames", "10", "--screenshot", shot.string()});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("did not end within 10 frames"), std::string::npos) << run.err;
+    test::ExpectMatchesGolden(ReadImageFile(shot.string()), "script_shapes");
+}
+
+// The real window under a virtual X display: below its menu bar it shows exactly the
+// pixels the headless run draws.
+TEST_F(GameRun, TheWindowShowsTheHeadlessPixels) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string script = test::DataPath("graphics/shapes.varno").string();
+    const fs::path headlessShot = file("headless.png");
+    const fs::path windowShot = file("window.png");
+    this->run({"--headless", "--script", script, "--frames", "10", "--screenshot", headlessShot.string()});
+    // Leak checks see the X libraries' own allocations; the drawing is what is tested here.
+    const TProgramRun run = this->run({"--script", script, "--frames", "10", "--screenshot", windowShot.string()}, {},
+                                      {{"xvfb-run", "-a"}, {"SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}});
+    ASSERT_EQ(run.status, 3) << run.err;
+    const TImage headless = ReadImageFile(headlessShot.string());
+    const TImage window = ReadImageFile(windowShot.string());
+    ASSERT_EQ(window.width, headless.width);
+    ASSERT_GT(window.height, headless.height);
+    const std::int32_t menuBar = window.height - headless.height;
+    for (std::int32_t y = 0; y < headless.height; ++y) {
+        for (std::int32_t x = 0; x < headless.width; ++x) {
+            ASSERT_EQ(window.at(x, y + menuBar), headless.at(x, y)) << "at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(GameRun, TerminationEndsARunWithoutAFrameLimitCleanly) {

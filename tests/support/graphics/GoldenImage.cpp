@@ -44,6 +44,7 @@ void ExpectMatchesGolden(const TImage& image, const std::string& name) {
     const fs::path golden = DataPath("graphics/golden/" + name + ".png");
     const char* update = std::getenv("VARNO_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
+        fs::create_directories(golden.parent_path());
         WritePngFile(golden.string(), image);
         return;
     }
