@@ -5,6 +5,8 @@
 
 #include "base/Error.h"
 #include "compiler/CompilerHost.h"
+#include "graphics/pattern/PatCache.h"
+#include "graphics/pattern/PatternResources.h"
 #include "resources/ClassCache.h"
 #include "resources/GlobalValue.h"
 #include "resources/ModuleRes.h"
@@ -69,6 +71,7 @@ void BootTree() {
 
     Log("Compiling Kernel Resources..");
     kernel.root()->Initialize();
+    RecordKernelPatterns();
 
     Log("Setting Native Interfaces..");
     // The array's element-list field is looked up and kept now that Array is compiled.
@@ -94,6 +97,7 @@ void BootTree() {
 void InstallHostLayers() {
     InstallCompiler();
     InstallResourceLayer();
+    InstallPatternResources();
     TAlias::SetEnabled(true);
 }
 
@@ -120,6 +124,8 @@ void ShutdownKernel() {
     if (!Kernel().ownsRoot()) return;
     SetReady(false);
     Kernel().shutdownTree();
+    // The cut images go with the tree, so that a new boot cuts its images afresh.
+    PatCache().clear();
     SetGlobalFolder(nullptr);
     BootState() = {};
 }

@@ -2,6 +2,7 @@
 #include "graphics/pattern/PatternList.h"
 
 #include "base/MessageBox.h"
+#include "graphics/pattern/PatCache.h"
 #include "graphics/pattern/PatRects.h"
 
 namespace varno {
@@ -39,13 +40,18 @@ void TPatternList::truncate(std::int32_t n) {
     if (n < 0) return;
     std::int32_t first = 0;
     for (std::size_t i = 0; i < m_images.size(); ++i) {
-        first += m_images[i]->count();
-        if (n < first) {
+        // An image without patterns that starts at n goes as well: numbers alone cannot
+        // tell it from the images before n, and if it stayed, every reload that truncates
+        // at n and adds it again would leave one more copy behind.
+        if (first >= n || n < first + m_images[i]->count()) {
             m_images.resize(i);
             return;
         }
+        first += m_images[i]->count();
     }
 }
+
+void TPatternList::addImage(const std::string& file) { append(PatCache().cut(file)); }
 
 TPatternList& Patterns() { return Kernel().part<TPatternList>(); }
 

@@ -44,18 +44,27 @@ public:
     // (width, height) of pattern n, (0, 0) when there is none.
     TSize size(std::int32_t n);
     std::int32_t total() const;
-    // AddImage: appends the cut image of file (Cut through the pattern cache).
+    // AddImage: appends the cut image of file (a system path), cut through the pattern
+    // cache (PatCache().cut, which raises EImageError for a file that is not a picture).
     void addImage(const std::string& file);
     // Appends an image cut elsewhere (the cache, or a test); the caller keeps it alive.
     void append(TPatRects& image) { m_images.push_back(&image); }
-    // Removes the whole image holding pattern n and every image after it.
+    // Removes the whole image holding pattern n and every image after it; images without
+    // patterns that start at n go too. Nothing for n < 0 or n > total().
     void truncate(std::int32_t n);
+
+    // The kernel pattern count: the total once the kernel's resources are compiled at
+    // start-up. Page loading drops every pattern from this number on before it adds the
+    // page's own images.
+    std::int32_t kernelCount() const { return m_kernelCount; }
+    void setKernelCount(std::int32_t count) { m_kernelCount = count; }
 
     // The images in use, in list order.
     const std::vector<TPatRects*>& images() const { return m_images; }
 
 private:
     std::vector<TPatRects*> m_images;
+    std::int32_t m_kernelCount = 0;
 };
 
 TPatternList& Patterns();
