@@ -19,11 +19,15 @@ struct TImageInfo {
 // header field: sizes, offsets, counts and runs are checked against the bytes given and
 // against kMaxImagePixels, and anything broken raises EImageError naming the file.
 // PNG: every colour type and bit depth, palettes, tRNS, Adam7; gamma and colour chunks are
-// not applied (raw samples); 16-bit samples keep their high byte.
+// not applied (raw samples); 16-bit samples keep their high byte; grey below 8 bits is
+// stretched to 0..255. Nothing after the image data is read (a missing IEND is accepted).
 TImage DecodePng(std::span<const std::uint8_t> bytes, std::string_view name, TImageInfo* info = nullptr);
-// BMP: 1/4/8/16/24/32 bits, RLE4/RLE8, BITFIELDS, OS/2 and v4/v5 headers, top-down and
-// bottom-up, short palettes. Pixels are opaque unless a 32-bit BITFIELDS file has an
-// alpha mask.
+// BMP: 1/2/4/8/16/24/32 bits, RLE4/RLE8, BITFIELDS, OS/2 and v4/v5 headers, top-down and
+// bottom-up, short palettes. Pixels are opaque unless a 16- or 32-bit BITFIELDS file has an
+// alpha mask (an alpha that is 0 in every pixel counts as none). Palette indices beyond a
+// short palette, and RLE pixels that no code writes, are opaque black; RLE runs and moves
+// past the row or the picture are clipped. RLE data of less than one byte per 4096 pixels is
+// refused before the picture is allocated.
 TImage DecodeBmp(std::span<const std::uint8_t> bytes, std::string_view name, TImageInfo* info = nullptr);
 
 // Reads the file at path (a host path, already resolved): a name ending in ".png" in any
