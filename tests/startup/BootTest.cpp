@@ -51,7 +51,7 @@ TEST_F(Boot, CompilesEveryKernelClassAndBindsTheNatives) {
     EXPECT_EQ(global("$v").asInt(), 1230);
     EXPECT_EQ(globalText("$l"), "locale");
 
-    EXPECT_EQ(KernelFiles().size(), 34u);  // the resource file and each class source
+    EXPECT_EQ(KernelFiles().size(), 35u);  // the resource file, each class source and the picture sheet
     EXPECT_EQ(KernelFiles().front(), ResolvePath("kernel\\resource.varnores", SystemPath(dir())));
     EXPECT_NE(KernelHashCode(), 0);
 }

@@ -43,8 +43,8 @@ TEST_F(SpriteScripts, TheSpriteClassDrawsEveryKind) {
         "s.fillRect(10, 20, 15, 25, 255, 5);"
         "s.setPolygonPoint(0, 0, 0); s.setPolygonPoint(1, 4, 0); s.setPolygonPoint(2, 0, 4);"
         "s.fillPolygon(10, 20, 3, 65280, 2);"
-        "s.drawPattern(10, 20, 0);"  // no patterns are loaded: a sprite that draws nothing
-        "$width = s.patternWidth(0); $text = s.textWidth(\"hi\");"
+        "s.drawPattern(10, 20, 1000);"  // no such pattern: a sprite that draws nothing
+        "$width = s.patternWidth(1000); $sheet = s.patternWidth($pat_sheet); $text = s.textWidth(\"hi\");"
         "$_tmp_s = s;");
     EXPECT_EQ(drawn(),
               "fill (0,0,5,5) #0000ff\n"
@@ -53,6 +53,7 @@ TEST_F(SpriteScripts, TheSpriteClassDrawsEveryKind) {
               "line 0,0 to 20,20 #ffffff\n"
               "text 0,0 \"bold\" font=\"Gothic\" bold 16pt #0000ff\n");
     EXPECT_EQ(globalText("$width"), "0");
+    EXPECT_EQ(globalText("$sheet"), "32");  // the kernel's own picture sheet
     EXPECT_EQ(globalText("$text"), "0");  // no screen canvas to measure with
     // Every sprite is owned by the object that drew it.
     const TValue s = global("$_tmp_s");
