@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/image/ImageFile.h"
+#include "graphics/pattern/PatternCut.h"
 
 namespace varno {
 namespace {
@@ -56,7 +57,16 @@ int RunDecode(const std::string& path, const std::string& outPath, std::ostream&
 
 }  // namespace
 
-void PrintPatterns(const TImage&, std::ostream&) {}
+void PrintPatterns(const TImage& image, std::ostream& out) {
+    const std::vector<TPatElem> patterns = CutPatterns(image);
+    out << "patterns: " << patterns.size() << "\n";
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        const TPatElem& p = patterns[i];
+        out << "  " << i << ": (" << p.left << "," << p.top << ")-(" << p.right << "," << p.bottom << ") "
+            << p.right - p.left << "x" << p.bottom - p.top << " key rgb(" << (p.key & 0xFF) << ", "
+            << ((p.key >> 8) & 0xFF) << ", " << ((p.key >> 16) & 0xFF) << ")\n";
+    }
+}
 
 int RunAssetTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     if (args.empty()) return Usage(err, "no command given");

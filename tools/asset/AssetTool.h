@@ -20,8 +20,8 @@ constexpr int kAssetUsageError = 2;
 // Results go to out, messages to err; returns one of the statuses above.
 int RunAssetTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
-// The patterns an image is cut into, one line each, for `info`. Prints nothing yet: the
-// pattern cutter's lines join here.
+// The patterns an image is cut into, as the host cuts it: their count, then one line each
+// with the rectangle (right and bottom exclusive), the size and the transparent colour.
 void PrintPatterns(const TImage& image, std::ostream& out);
 
 }  // namespace varno

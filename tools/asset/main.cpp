@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "AssetTool.h"
+#include "runtime/Kernel.h"
 
 int main(int argc, char** argv) {
+    // Cutting patterns logs as the host does, so it needs a kernel context.
+    varno::TKernel kernel;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
         return varno::RunAssetTool(args, std::cout, std::cerr);
