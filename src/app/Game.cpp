@@ -17,6 +17,7 @@
 #include "graphics/draw/FontRasterizer.h"
 #include "graphics/image/ImageFile.h"
 #include "graphics/platform/sdl2/SdlInput.h"
+#include "graphics/platform/sdl2/SdlMessageBox.h"
 #include "graphics/platform/sdl2/SdlWindow.h"
 #include "graphics/screen/GameScreen.h"
 #include "runtime/input/Keyboard.h"
@@ -110,8 +111,7 @@ void WriteScreenshot(const std::string& file, TSdlWindow* window, const TGameScr
     WritePngFile(file, window != nullptr ? window->presentedPixels() : screen.shownPixels());
 }
 
-int runFrames(const TCommandLine& line, TProcess* root, const std::function<bool()>& keepGoing,
-              const TInterruptGuard& interrupts) {
+int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGuard& interrupts) {
     // A fixed number of frames runs on a stepped clock, so that it repeats exactly.
     THeadlessHost headless(line.frames ? TClockKind::Fake : TClockKind::Steady);
     THost host = headless.host();
@@ -120,14 +120,27 @@ int runFrames(const TCommandLine& line, TProcess* root, const std::function<bool
     IScreenWindow& shownIn = window ? static_cast<IScreenWindow&>(*window) : headlessWindow;
     TGameScreen screen(shownIn, PlatformFonts());
     std::unique_ptr<TSdlInput> input;
+    std::unique_ptr<TSdlMessageBox> dialogs;
     host.screen = &screen;
     if (window) {
         window->attach(&screen);
         input = std::make_unique<TSdlInput>(*window);
         host.chrome = window.get();
         host.input = input.get();
+        // A run of a fixed number of frames is not watched by anyone who could dismiss a
+        // dialog: its messages go to standard error as headless.
+        if (!line.frames) {
+            dialogs = std::make_unique<TSdlMessageBox>(*window);
+            host.messageBox = dialogs.get();
+        }
     }
-    // Until something runs, the screen stays white as it does before a page is loaded.
+    if (run.messages != nullptr) host.messageBox = run.messages;
+
+    // The first paint: white, while the system starts.
+    screen.drawAll();
+    TProcess* root = nullptr;
+    if (const int failed = run.start(root); failed != 0) return failed;
+    // Until something runs the screen stays white, as it does before a page is loaded.
     screen.setPageNotReady(root == nullptr);
 
     TProcessFrameHost rootRunner;
@@ -146,22 +159,22 @@ int runFrames(const TCommandLine& line, TProcess* root, const std::function<bool
     schedule.interrupted = [&] {
         if (interrupts.interrupted()) return true;
         if (window && !window->pumpEvents()) return true;
-        return keepGoing && !keepGoing();
+        return run.keepGoing && !run.keepGoing();
     };
     if (window) schedule.wait = [&window](int ms) { window->waitForEvent(ms); };
     const std::int64_t passes = DriveFrameLoop(loop, *host.clock, schedule);
     if (line.screenshot) WriteScreenshot(*line.screenshot, window.get(), screen);
     std::fflush(stdout);
-    if (line.frames && passes >= *line.frames && keepGoing && keepGoing()) return kStatusFramesUsed;
+    if (line.frames && passes >= *line.frames && run.keepGoing && run.keepGoing()) return kStatusFramesUsed;
     return 0;
 }
 
 }  // namespace
 
-int RunFrames(const TCommandLine& line, TProcess* root, const std::function<bool()>& keepGoing) {
+int RunFrames(const TCommandLine& line, const TRunStart& run) {
     const TInterruptGuard interrupts;
     try {
-        return runFrames(line, root, keepGoing, interrupts);
+        return runFrames(line, run, interrupts);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "varno: %s\n", SjisToUtf8(e.what()).c_str());
         return 2;
@@ -170,9 +183,10 @@ int RunFrames(const TCommandLine& line, TProcess* root, const std::function<bool
 
 int RunGame(const TCommandLine& line) {
     printNotices(line);
-    if (!BootKernel(line)) return 2;
+    TRunStart run;
     // No page opens yet, so nothing runs: the loop idles on a white screen.
-    const int status = RunFrames(line, nullptr, {});
+    run.start = [&line](TProcess*&) { return BootKernel(line) ? 0 : 2; };
+    const int status = RunFrames(line, run);
     ShutdownKernel();
     return status;
 }

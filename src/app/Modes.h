@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "base/MessageBox.h"
 
 namespace varno {
 
@@ -36,11 +37,23 @@ constexpr int kStatusFramesUsed = 3;
 // kernel does not start.
 int RunGame(const TCommandLine& line);
 
-// The frame loop over a booted kernel, with root (may be null) as the root process, until
-// the run ends as RunGame's does or keepGoing (when given) answers false after a pass.
-// Returns 0, kStatusFramesUsed when --frames ran out while keepGoing still answered true,
-// or 2 when the host failed.
+// What a run does once its window shows white (the first paint starts the system): boot
+// the kernel and give the root process (null: none). Returns 0 to go on, or the exit
+// status the run ends with (its reason already printed).
 class TProcess;
-int RunFrames(const TCommandLine& line, TProcess* root, const std::function<bool()>& keepGoing);
+struct TRunStart {
+    std::function<int(TProcess*& root)> start;
+    // Asked after every pass: false ends the run. Empty: never.
+    std::function<bool()> keepGoing;
+    // Where message boxes go during the run; null: the host's (the window's dialog, or
+    // standard error headless).
+    IMessageBox* messages = nullptr;
+};
+
+// Opens the window (headless with --headless, or when none can be opened), shows it
+// white, calls run.start and then the frame loop, until the run ends as RunGame's does or
+// run.keepGoing answers false. Returns start's non-zero status, 0, kStatusFramesUsed when
+// --frames ran out while keepGoing still answered true, or 2 when the host failed.
+int RunFrames(const TCommandLine& line, const TRunStart& run);
 
 }  // namespace varno

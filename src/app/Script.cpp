@@ -66,57 +66,68 @@ public:
             std::fprintf(stderr, "varno: cannot read %s\n", m_file.c_str());
             return 2;
         }
-        if (!BootKernel(m_line)) return 2;
-        const TScriptClass script = CompileScriptClass(m_file, *source);
-        const int status = script.cls ? runClassCode(*script.cls, script.systemPath, script.shift) : 1;
+        THeldMessages messages;
+        m_messages = &messages;
+        int status = 0;
+        if (InFrameLoop(m_line)) {
+            TRunStart run;
+            run.start = [&](TProcess*& root) { return startUp(*source, root); };
+            run.keepGoing = [this] { return goesOn(); };
+            run.messages = &messages;
+            status = RunFrames(m_line, run);
+            if (status == kStatusFramesUsed) {
+                std::fprintf(stderr, "varno: %s did not end within %d frames\n", m_file.c_str(), *m_line.frames);
+            }
+        } else {
+            TProcess* root = nullptr;
+            status = startUp(*source, root);
+            while (status == 0 && !root->halted()) {
+                root->Run(kRunBudget);
+                if (!goesOn()) break;
+            }
+        }
+        if (status == 0) status = m_status;
+        messages.flush();
+        if (m_process != nullptr) {
+            TProcess::Free(m_process);
+            m_process->Unpin();
+        }
+        std::fflush(stdout);
         ShutdownKernel();
         return status;
     }
 
 private:
-    int runClassCode(TRTTI& cls, const std::string& systemPath, std::int32_t shift) {
-        THeldMessages messages;
-        TProcess* process = nullptr;
+    // Boots the kernel, compiles the file and makes the process of its class code.
+    // Returns 0, or the exit status when one of them failed (reported already).
+    int startUp(const std::string& source, TProcess*& root) {
+        if (!BootKernel(m_line)) return 2;
+        m_script = CompileScriptClass(m_file, source);
+        if (m_script.cls == nullptr) return 1;
         try {
-            TfObject* object = NewInstance(cls);
-            process = TProcess::Create(*object);
+            TfObject* object = NewInstance(*m_script.cls);
+            m_process = TProcess::Create(*object);
         } catch (const EVarno& e) {
-            messages.flush();
+            m_messages->flush();
             std::fprintf(stderr, "%s: %s\n", m_file.c_str(), SjisToUtf8(e.what()).c_str());
             return 1;
         }
-        process->Pin();
-        int status = 0;
-        // After each run: false once the process has ended, reporting a run-time error once.
-        bool reported = false;
-        const auto goesOn = [&] {
-            if (reported) return false;
-            if (process->errorState() == TErrorState::RunTimeError) {
-                reported = true;
-                status = 1;
-                reportRunError(*process, messages.take().value_or("error"), systemPath, shift);
-                return false;
-            }
-            messages.flush();
-            return !process->halted();
-        };
-        if (InFrameLoop(m_line)) {
-            const int ended = RunFrames(m_line, process, goesOn);
-            if (ended == kStatusFramesUsed) {
-                std::fprintf(stderr, "varno: %s did not end within %d frames\n", m_file.c_str(), *m_line.frames);
-            }
-            if (ended != 0) status = ended;
-        } else {
-            while (!process->halted()) {
-                process->Run(kRunBudget);
-                if (!goesOn()) break;
-            }
+        m_process->Pin();
+        root = m_process;
+        return 0;
+    }
+
+    // After each run: false once the process has ended, reporting a run-time error once.
+    bool goesOn() {
+        if (m_process == nullptr || m_reported) return false;
+        if (m_process->errorState() == TErrorState::RunTimeError) {
+            m_reported = true;
+            m_status = 1;
+            reportRunError(*m_process, m_messages->take().value_or("error"), m_script.systemPath, m_script.shift);
+            return false;
         }
-        messages.flush();
-        TProcess::Free(process);
-        process->Unpin();
-        std::fflush(stdout);
-        return status;
+        m_messages->flush();
+        return !m_process->halted();
     }
 
     // The error's text at the innermost frame's position, and where the script's own
@@ -145,6 +156,11 @@ private:
 
     std::string m_file;
     const TCommandLine& m_line;
+    THeldMessages* m_messages = nullptr;
+    TScriptClass m_script;
+    TProcess* m_process = nullptr;
+    bool m_reported = false;
+    int m_status = 0;
 };
 
 }  // namespace
