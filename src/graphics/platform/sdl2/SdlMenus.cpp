@@ -37,6 +37,7 @@ void TSdlWindow::drawMenus() {
                 ImGui::EndMenu();
             }
             if (ImGui::MenuItem("Full Screen", "F11", m_fullScreen)) setFullScreen(!m_fullScreen);
+            if (ImGui::MenuItem("Patterns..")) m_patternsOpen = true;
             ImGui::EndMenu();
         }
         if (ImGui::BeginMenu("Help")) {
@@ -45,6 +46,7 @@ void TSdlWindow::drawMenus() {
         }
         ImGui::EndMainMenuBar();
     }
+    m_patterns.draw(m_patternsOpen);
     if (m_aboutOpen) {
         ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_Appearing);
         if (ImGui::Begin("About", &m_aboutOpen, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "graphics/platform/sdl2/PatternDialog.h"
 #include "graphics/screen/GameScreen.h"
 #include "graphics/screen/ScreenWindow.h"
 #include "runtime/host/WindowChrome.h"
@@ -101,6 +102,8 @@ private:
     bool m_shown = false;
     bool m_sound = true;
     bool m_aboutOpen = false;
+    bool m_patternsOpen = false;
+    TPatternDialog m_patterns;
     bool m_imgui = false;
 };
 
