@@ -13,6 +13,7 @@
 #include "runtime/FrameLoop.h"
 #include "runtime/Kernel.h"
 #include "runtime/ProcessFrameHost.h"
+#include "runtime/Upcalls.h"
 #include "runtime/host/headless/HeadlessHost.h"
 #include "graphics/draw/FontRasterizer.h"
 #include "graphics/image/ImageFile.h"
@@ -88,6 +89,29 @@ private:
     TMessageBoxScope m_messages;
 };
 
+// The duties of every log line while the screen is up: the busy mark blinks (once a page
+// load has started it) and, during start-up, the window stays responsive.
+class TScreenDuties final : public IReportDuties {
+public:
+    TScreenDuties(TGameScreen& screen, TSdlWindow* window) : m_screen(screen), m_window(window) {
+        m_previous = Kernel().reportDuties();
+        Kernel().setReportDuties(this);
+    }
+    ~TScreenDuties() override { Kernel().setReportDuties(m_previous); }
+    TScreenDuties(const TScreenDuties&) = delete;
+    TScreenDuties& operator=(const TScreenDuties&) = delete;
+
+    void onReport() override {
+        m_screen.busyTick(false);
+        if (m_window != nullptr && !Kernel().ready()) m_window->pumpEvents();
+    }
+
+private:
+    TGameScreen& m_screen;
+    TSdlWindow* m_window;
+    IReportDuties* m_previous = nullptr;
+};
+
 // Notices for what this build cannot do yet; the run goes on without it.
 void printNotices(const TCommandLine& line) {
     if (line.page) std::fprintf(stderr, "varno: pages cannot be opened yet; %s is not opened\n", line.page->c_str());
@@ -136,6 +160,7 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     }
     if (run.messages != nullptr) host.messageBox = run.messages;
 
+    const TScreenDuties duties(screen, window.get());
     // The first paint: white, while the system starts.
     screen.drawAll();
     TProcess* root = nullptr;

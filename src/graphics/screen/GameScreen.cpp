@@ -128,6 +128,8 @@ void TGameScreen::pauseEnd() {
 }
 
 void TGameScreen::mousePress(TMouseButtons held, std::int32_t x, std::int32_t y) {
+    // While the system starts there is nothing to click on and nothing to run.
+    if (!Kernel().ready()) return;
     m_held = held;
     if (held.right) {
         m_rightPress = {x, y};
@@ -188,6 +190,7 @@ void TGameScreen::mouseMove(TMouseButtons held, std::int32_t x, std::int32_t y) 
 }
 
 void TGameScreen::mouseRelease(TMouseButtons released, std::int32_t x, std::int32_t y) {
+    if (!Kernel().ready()) return;
     if (released.left) m_held.left = false;
     if (released.right) {
         m_held.right = false;
