@@ -70,6 +70,23 @@ TEST_F(GameScreen, APressOnNothingCallsTheMouseEventObject) {
     EXPECT_EQ(globalInt("$_tmp_cur_select"), 0);
 }
 
+TEST_F(GameScreen, APressOnSpritesCallsTheirOwnersInHitOrder) {
+    Kernel().setDrawFlag(true);
+    const std::string owner =
+        "extends classes.scr.Sprite;"
+        "function mouseDown(x, y, l, r) { $hits = $hits + name + \"(\" + x + \",\" + y + \",\" + r + \")\"; }";
+    ASSERT_EQ(Eval(owner + "name = \"back\"; fillRect(0, 0, 50, 50, 255, 5); $_a = this;"), kEvalOk);
+    ASSERT_EQ(Eval(owner + "name = \"front\"; fillRect(20, 20, 40, 40, 255, 0); fillRect(0, 0, 30, 30); $_b = this;"),
+              kEvalOk);
+    run("$hits = \"\";");
+    m_screen->mousePress({false, true}, 25, 25);
+    EXPECT_EQ(globalText("$hits"), "back(25,25,1)front(25,25,1)");  // list order, each owner once
+    run("$hits = \"\";");
+    m_screen->mousePress({true, false}, 45, 45);
+    EXPECT_EQ(globalText("$hits"), "back(45,45,0)");
+    EXPECT_EQ(global("$_tmp_cur_select").tag, tvObject);
+}
+
 TEST_F(GameScreen, DragsWriteTheMouseVariablesAndMovesWithoutButtonsDoNot) {
     m_screen->setPageNotReady(false);
     run("$mouseX = -1; $mouseY = -1;");
