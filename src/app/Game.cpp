@@ -151,6 +151,9 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         input = std::make_unique<TSdlInput>(*window);
         host.chrome = window.get();
         host.input = input.get();
+        // F3 and Run > Pause/Resume: the debugger's automatic-run switch pauses the game.
+        IDebugControl* debug = host.debug;
+        window->menuActions().pause = [debug] { debug->setAutoRun(!debug->autoRun()); };
         // A run of a fixed number of frames is not watched by anyone who could dismiss a
         // dialog: its messages go to standard error as headless.
         if (!line.frames) {
