@@ -9,14 +9,16 @@
 namespace varno {
 
 void TSoftCanvas::blit(IImageSurface& image, TRect src, std::int32_t x, std::int32_t y, bool mirror) {
-    blitAlpha(image, src, x, y, mirror ? -255 : 255);
+    copyRows(image, src, x, y, mirror, 255);
 }
 
-// alpha below 0 stands for a mirrored opaque blit, so that one loop serves both.
 void TSoftCanvas::blitAlpha(IImageSurface& image, TRect src, std::int32_t x, std::int32_t y, std::int32_t alpha) {
-    const bool mirror = alpha == -255;
-    const std::uint32_t opacity = mirror ? 255u : static_cast<std::uint32_t>(std::clamp(alpha, 0, 255));
-    if (opacity == 0) return;
+    if (alpha <= 0) return;
+    copyRows(image, src, x, y, false, static_cast<std::uint32_t>(std::min(alpha, 255)));
+}
+
+void TSoftCanvas::copyRows(IImageSurface& image, TRect src, std::int32_t x, std::int32_t y, bool mirror,
+                           std::uint32_t opacity) {
     const TRect asked = src;
     if (!clipSource(image, src)) return;
     // Where the clipped source lands: clipping the left of a mirrored source moves its
@@ -38,7 +40,7 @@ void TSoftCanvas::blitAlpha(IImageSurface& image, TRect src, std::int32_t x, std
         for (std::int32_t i = x0; i < x1; ++i) {
             const std::uint32_t p = row[mirror ? src.right - 1 - i : src.left + i];
             if (surface.transparent(p)) continue;
-            const std::uint32_t a = (p >> 24) * opacity / 255;
+            const std::uint32_t a = opacity == 255 ? p >> 24 : (p >> 24) * opacity / 255;
             if (a >= 255) {
                 out[i] = p | 0xFF000000u;
             } else {

@@ -40,6 +40,8 @@ private:
     // must lie on the canvas.
     void blend(std::int32_t x, std::int32_t y, std::uint32_t c, std::uint32_t a);
     void plot(std::int32_t x, std::int32_t y, TColor color);
+    // The blit of src to (x, y), mirrored or not, with opacity 1..255 (255: opaque).
+    void copyRows(IImageSurface& image, TRect src, std::int32_t x, std::int32_t y, bool mirror, std::uint32_t opacity);
     // The source rectangle clipped to the image, or false when nothing of it is left.
     static bool clipSource(const IImageSurface& image, TRect& src);
 
