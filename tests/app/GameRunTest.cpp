@@ -211,8 +211,14 @@ TEST_F(GameRun, TheWindowShowsTheHeadlessPixels) {
     const fs::path windowShot = file("window.png");
     this->run({"--headless", "--script", script, "--frames", "10", "--screenshot", headlessShot.string()});
     // Leak checks see the X libraries' own allocations; the drawing is what is tested here.
-    const TProgramRun run = this->run({"--script", script, "--frames", "10", "--screenshot", windowShot.string()}, {},
-                                      {{"xvfb-run", "-a"}, {"SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}});
+    // xvfb-run's choice of a free display races with other virtual displays started at the
+    // same moment (parallel test runs), so a failed start of the display is tried again.
+    TProgramRun run;
+    for (int attempt = 0; attempt < 3 && run.status != 3; ++attempt) {
+        run = this->run({"--script", script, "--frames", "10", "--screenshot", windowShot.string()}, {},
+                        {{"xvfb-run", "-a", "-n", std::to_string(90 + getpid() % 400 + attempt * 7)},
+                         {"SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}});
+    }
     ASSERT_EQ(run.status, 3) << run.err;
     const TImage headless = ReadImageFile(headlessShot.string());
     const TImage window = ReadImageFile(windowShot.string());
