@@ -36,6 +36,7 @@ std::string UsageText() {
            "  --frames N             end after N frames have run, on a stepped clock (repeatable);\n"
            "                         without it the game runs in real time until interrupted\n"
            "  --screenshot FILE.png  write the last drawn frame to FILE.png\n"
+           "  --wav FILE.wav         headless: write every sample the synthesizer rendered to FILE.wav\n"
            "  --root DIR             the program directory (holds Kernel/, Usr/, Temp/)\n"
            "  --script FILE.varno    compile one class against the kernel and run its class code; with\n"
            "                         a window, --frames or --screenshot it runs one slice per frame\n"
@@ -64,6 +65,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.frames = parseNumber<int>(arg, value());
         } else if (arg == "--screenshot") {
             line.screenshot = value();
+        } else if (arg == "--wav") {
+            line.wav = value();
         } else if (arg == "--root") {
             line.root = value();
         } else if (arg == "--script") {

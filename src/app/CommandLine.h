@@ -15,6 +15,7 @@ struct TCommandLine {
     bool verbose = false;
     std::optional<int> frames;        // end after this many frames
     std::optional<std::string> screenshot;
+    std::optional<std::string> wav;   // headless: every sample the synthesizer rendered
     std::optional<std::string> root;  // the program directory
     std::optional<std::string> scriptFile;
     std::optional<std::string> checkFile;

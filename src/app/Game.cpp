@@ -9,20 +9,24 @@
 #include "app/ScriptClass.h"
 #include "base/Error.h"
 #include "base/MessageBox.h"
+#include "base/Path.h"
 #include "base/Text.h"
-#include "runtime/FrameLoop.h"
-#include "runtime/Kernel.h"
-#include "runtime/ProcessFrameHost.h"
-#include "runtime/Upcalls.h"
-#include "runtime/host/headless/HeadlessHost.h"
 #include "graphics/draw/FontRasterizer.h"
 #include "graphics/image/ImageFile.h"
 #include "graphics/platform/sdl2/SdlInput.h"
 #include "graphics/platform/sdl2/SdlMessageBox.h"
 #include "graphics/platform/sdl2/SdlWindow.h"
 #include "graphics/screen/GameScreen.h"
+#include "resources/SystemPath.h"
+#include "runtime/FrameLoop.h"
+#include "runtime/Kernel.h"
+#include "runtime/ProcessFrameHost.h"
+#include "runtime/Upcalls.h"
+#include "runtime/host/headless/HeadlessHost.h"
 #include "runtime/input/Keyboard.h"
+#include "sound/SoundLayer.h"
 #include "startup/Boot.h"
+#include "startup/Settings.h"
 #include "startup/SystemNatives.h"
 
 namespace varno {
@@ -101,7 +105,11 @@ public:
     TScreenDuties(const TScreenDuties&) = delete;
     TScreenDuties& operator=(const TScreenDuties&) = delete;
 
+    // From here on every log line also keeps the music going.
+    void soundInstalled() { m_sound = true; }
+
     void onReport() override {
+        if (m_sound) FeedSound();
         m_screen.busyTick(false);
         if (m_window != nullptr && !Kernel().ready()) m_window->pumpEvents();
     }
@@ -110,6 +118,7 @@ private:
     TGameScreen& m_screen;
     TSdlWindow* m_window;
     IReportDuties* m_previous = nullptr;
+    bool m_sound = false;
 };
 
 // Notices for what this build cannot do yet; the run goes on without it.
@@ -134,6 +143,27 @@ std::unique_ptr<TSdlWindow> OpenWindow(const TCommandLine& line) {
 void WriteScreenshot(const std::string& file, TSdlWindow* window, const TGameScreen& screen) {
     WritePngFile(file, window != nullptr ? window->presentedPixels() : screen.shownPixels());
 }
+
+// The sound of a run, from the end of start-up to the end of the run: the SDL audio device
+// with a window (the MIDI player beside it), else the headless output, which --wav records.
+class TSoundRun {
+public:
+    TSoundRun(const TCommandLine& line, THost& host, TSdlWindow* window) {
+        TSoundOptions options;
+        options.output = window != nullptr ? TSoundOutput::Device : TSoundOutput::Headless;
+        options.latency = Settings().GetSetting("soundLatency") == "low" ? TSoundLatency::Low : TSoundLatency::Default;
+        options.clock = host.clock;
+        if (line.wav) options.wavFile = *line.wav;
+        options.programDir = HostPath(ProgramDirectory());
+        options.midiPlayer = ExecutableDir() / "varno-midi";
+        host.sound = &InstallSoundLayer(options);
+        StartSequencer();
+        if (window != nullptr) window->menuActions().sound = [](bool on) { SoundManager().setSoundEnabled(on); };
+    }
+    ~TSoundRun() { ShutdownSoundLayer(); }
+    TSoundRun(const TSoundRun&) = delete;
+    TSoundRun& operator=(const TSoundRun&) = delete;
+};
 
 int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGuard& interrupts) {
     // A fixed number of frames runs on a stepped clock, so that it repeats exactly.
@@ -163,11 +193,13 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     }
     if (run.messages != nullptr) host.messageBox = run.messages;
 
-    const TScreenDuties duties(screen, window.get());
+    TScreenDuties duties(screen, window.get());
     // The first paint: white, while the system starts.
     screen.drawAll();
     TProcess* root = nullptr;
     if (const int failed = run.start(root); failed != 0) return failed;
+    const TSoundRun sound(line, host, window.get());
+    duties.soundInstalled();
     // Until something runs the screen stays white, as it does before a page is loaded.
     screen.setPageNotReady(root == nullptr);
 
@@ -190,6 +222,8 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         return run.keepGoing && !run.keepGoing();
     };
     if (window) schedule.wait = [&window](int ms) { window->waitForEvent(ms); };
+    IClock& clock = *host.clock;
+    schedule.beforePass = [&clock] { SoundTimerTick(clock.nowMs()); };
     const std::int64_t passes = DriveFrameLoop(loop, *host.clock, schedule);
     if (line.screenshot) WriteScreenshot(*line.screenshot, window.get(), screen);
     std::fflush(stdout);

@@ -14,6 +14,7 @@ std::int64_t DriveFrameLoop(TFrameLoop& loop, IClock& clock, const TIdleSchedule
     while (!schedule.frames || passes < *schedule.frames) {
         if (schedule.interrupted && schedule.interrupted()) break;
         if (schedule.steppedClock != nullptr) schedule.steppedClock->advance(loop.framePeriod());
+        if (schedule.beforePass) schedule.beforePass();
         const bool done = loop.main();
         ++passes;
         if (schedule.steppedClock != nullptr) continue;

@@ -23,6 +23,9 @@ struct TIdleSchedule {
     // Waits up to the given milliseconds for the next thing to do (a window waits for its
     // next event). Empty: the clock sleeps.
     std::function<void(int)> wait;
+    // Called before every pass, after the clock has moved (the sequencer's timer). Empty:
+    // nothing.
+    std::function<void()> beforePass;
 };
 
 // Calls loop.main() pass after pass until the schedule ends it; returns the number of

@@ -107,4 +107,11 @@ bool WriteFileBytes(const fs::path& path, std::string_view bytes) {
     return true;
 }
 
+std::filesystem::path ExecutableDir() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::filesystem::current_path(error);
+    return exe.parent_path();
+}
+
 }  // namespace varno

@@ -22,4 +22,8 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 // never leaves a half-written file in place of a good one. Returns false on failure.
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// The folder of the running program's executable (the current directory when it cannot
+// be found).
+std::filesystem::path ExecutableDir();
+
 }  // namespace varno

@@ -22,13 +22,6 @@ struct TMessageState final : TKernelPart {
 
 TMessageState& State() { return Kernel().part<TMessageState>(); }
 
-std::filesystem::path ExecutableDir() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path(error);
-    return exe.parent_path();
-}
-
 std::vector<std::string> SplitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;

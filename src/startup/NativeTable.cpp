@@ -13,6 +13,7 @@
 #include "runtime/Log.h"
 #include "runtime/RTTI.h"
 #include "runtime/natives/CoreNatives.h"
+#include "sound/SoundNatives.h"
 #include "startup/SystemNatives.h"
 
 namespace varno {
@@ -89,6 +90,7 @@ void RegisterBuiltNatives(TNativeRegistry& natives) {
     RegisterCoreNatives(natives);      // the language core (runtime)
     RegisterResourceNatives(natives);  // resource nodes, markup elements, custom resources
     RegisterSpriteNatives(natives);    // sprites and the drawing state (graphics)
+    RegisterSoundNatives(natives);     // SoundEffect, BGM, MediaPlayer (sound)
     RegisterSystemNatives(natives);    // System (start-up)
     RegisterWindowNatives(natives);    // Window (the game screen)
 }

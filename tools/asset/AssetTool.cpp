@@ -1,7 +1,10 @@
 // varno-asset's command line: parsing the arguments and running info and decode.
 #include "AssetTool.h"
+#include "SoundAsset.h"
 
 #include <bit>
+#include <cctype>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,14 +18,31 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "the .rgba dump writes the pixel words as R, G, B, A");
 
 constexpr std::string_view kUsage =
-    "usage: varno-asset info IMAGE\n"
+    "usage: varno-asset info IMAGE|FILE.wav|FILE.rsk|FILE.mid\n"
     "       varno-asset decode IMAGE OUT.rgba\n"
+    "       varno-asset convert IN.wav OUT.raw\n"
+    "       varno-asset song IN.mml OUT.rsk\n"
+    "       varno-asset render IN.rsk OUT.wav [SECONDS]\n"
     "\n"
-    "  info     prints what the host reads from a BMP or PNG file: its name, size and format\n"
+    "  info     prints what the host reads from a file: a BMP or PNG picture's size, format\n"
+    "           and the patterns it is cut into; a WAV, song or MIDI file's contents\n"
     "  decode   writes the decoded pixels to OUT.rgba: 8-bit R, G, B, A per pixel, top row\n"
     "           first, no header\n"
+    "  convert  writes the 8-bit unsigned 44100 Hz mono samples the host plays from IN.wav\n"
+    "  song     compiles a text song (see docs/sound.md) into the host's song format\n"
+    "  render   plays a song offline into a WAV file\n"
     "\n"
     "Exit status: 0 done, 1 the file could not be read or written, 2 wrong usage.\n";
+
+// The commands the sound layer answers: song, convert, render, and info of a sound file.
+bool IsSoundCommand(std::span<const std::string_view> args) {
+    const std::string_view command = args[0];
+    if (command == "song" || command == "convert" || command == "render") return true;
+    if (command != "info" || args.size() != 2) return false;
+    std::string extension = std::filesystem::path(args[1]).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".wav" || extension == ".rsk" || extension == ".mid" || extension == ".midi";
+}
 
 int Usage(std::ostream& err, std::string_view problem) {
     err << "varno-asset: " << problem << "\n" << kUsage;
@@ -74,6 +94,9 @@ int RunAssetTool(std::span<const std::string_view> args, std::ostream& out, std:
     if (command == "-h" || command == "--help" || command == "help") {
         out << kUsage;
         return kAssetOk;
+    }
+    if (IsSoundCommand(args)) {
+        return RunSoundAssetCommand(std::vector<std::string>(args.begin(), args.end()));
     }
     try {
         if (command == "info") {
