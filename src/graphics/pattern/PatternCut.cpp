@@ -113,8 +113,17 @@ private:
         const std::int32_t innerWidth = right - x0 - 1;
         const std::int32_t innerHeight = bottom - y0 - 1;
         if (innerWidth < 1 || innerHeight < 1) {
-            Log("(" + std::to_string(x0) + "," + std::to_string(y0) + ")-(" + std::to_string(innerWidth) + "," +
-                std::to_string(innerHeight) + ")");
+            // Appended piece by piece: a chain of + here trips a false -Wrestrict of GCC 12 at -O3.
+            std::string line = "(";
+            line += std::to_string(x0);
+            line += ',';
+            line += std::to_string(y0);
+            line += ")-(";
+            line += std::to_string(innerWidth);
+            line += ',';
+            line += std::to_string(innerHeight);
+            line += ')';
+            Log(line);
             return false;
         }
         m_active.push_back(m_patterns.size());
