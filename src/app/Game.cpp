@@ -1,5 +1,6 @@
 // The default mode: boot the kernel, compose the host and run the frame loop until the run ends.
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "graphics/platform/sdl2/SdlWindow.h"
 #include "graphics/screen/GameScreen.h"
 #include "resources/SystemPath.h"
+#include "resources/page/Page.h"
+#include "resources/project/ProjectPageSwitch.h"
 #include "runtime/FrameLoop.h"
 #include "runtime/Kernel.h"
 #include "runtime/ProcessFrameHost.h"
@@ -121,11 +124,6 @@ private:
     bool m_sound = false;
 };
 
-// Notices for what this build cannot do yet; the run goes on without it.
-void printNotices(const TCommandLine& line) {
-    if (line.page) std::fprintf(stderr, "varno: pages cannot be opened yet; %s is not opened\n", line.page->c_str());
-}
-
 // The window, or none when the run is headless or no window can be opened (the run then
 // goes on headless, with a warning).
 std::unique_ptr<TSdlWindow> OpenWindow(const TCommandLine& line) {
@@ -176,6 +174,8 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     std::unique_ptr<TSdlInput> input;
     std::unique_ptr<TSdlMessageBox> dialogs;
     host.screen = &screen;
+    TProjectPageSwitch pageSwitch;
+    host.pages = &pageSwitch;
     if (window) {
         window->attach(&screen);
         input = std::make_unique<TSdlInput>(*window);
@@ -244,10 +244,15 @@ int RunFrames(const TCommandLine& line, const TRunStart& run) {
 }
 
 int RunGame(const TCommandLine& line) {
-    printNotices(line);
     TRunStart run;
-    // No page opens yet, so nothing runs: the loop idles on a white screen.
-    run.start = [&line](TProcess*&) { return BootKernel(line) ? 0 : 2; };
+    // The page of the command line opens and its Boot becomes the root process; without
+    // one nothing runs and the loop idles on a white screen.
+    run.start = [&line](TProcess*& root) {
+        if (!BootKernel(line)) return 2;
+        if (line.page) OpenPage(SystemPath(std::filesystem::absolute(*line.page)));
+        root = Kernel().rootProcess();
+        return 0;
+    };
     const int status = RunFrames(line, run);
     ShutdownKernel();
     return status;

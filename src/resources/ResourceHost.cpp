@@ -7,6 +7,7 @@
 #include "resources/ScriptObjects.h"
 #include "resources/SystemPath.h"
 #include "resources/TagText.h"
+#include "resources/page/Generator.h"
 #include "runtime/RTTI.h"
 
 namespace varno {
@@ -23,7 +24,12 @@ std::string TResourceHost::classLine(const TRTTI& cls, const std::string& indent
     return ClassLine(indent, cls.Name(), RelativePath(cls.Src(), ResourceBaseDir()), cls.Category());
 }
 
-bool TResourceHost::setGeneratorAttribute(THostObject&, std::string_view, std::string_view) { return false; }
+bool TResourceHost::setGeneratorAttribute(THostObject& host, std::string_view name, std::string_view text) {
+    auto* generator = dynamic_cast<TGenerator*>(&host);
+    if (generator == nullptr) return false;
+    generator->SetInstAttr(name, text);
+    return true;
+}
 
 void TResourceCompilerHost::compileClass(TRTTI& cls) { CompileClassNode(cls); }
 

@@ -64,7 +64,7 @@ int Eval(std::string_view text) {
     return EvalNamed(text, name);
 }
 
-int EvalNamed(std::string_view text, const std::string& className) {
+int EvalNamed(std::string_view text, const std::string& className, TEvalErrors errors) {
     SweepKeptClasses();
 
     // A class without a source file, compiled from the text.
@@ -74,7 +74,7 @@ int EvalNamed(std::string_view text, const std::string& className) {
         Log("Eval: no compiler is installed");
         return kEvalCompileError;
     }
-    const bool failed = compiler->compileSource(*cls, text, true);
+    const bool failed = compiler->compileSource(*cls, text, errors == TEvalErrors::Shown);
     if (failed || !cls->Compiled()) return kEvalCompileError;
 
     // One instance, its class code run to completion: slice after slice, however

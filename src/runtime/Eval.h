@@ -21,8 +21,12 @@ constexpr int kEvalRunError = 2;     // its run ended with a run-time error (sho
 // superclass. An endless loop never returns.
 int Eval(std::string_view text);
 
+// Whether compilation errors of an evaluated text are shown to the user.
+enum class TEvalErrors { Shown, Silent };
+
 // Eval under a given class name (the page program runs as "eval"); N does not move.
-int EvalNamed(std::string_view text, const std::string& className);
+// Silent: a text that does not compile shows nothing and gives kEvalCompileError.
+int EvalNamed(std::string_view text, const std::string& className, TEvalErrors errors = TEvalErrors::Shown);
 
 // Eval of "extends Object; $_tmp_valueOf=" + expression + ";", then the cell of the
 // global "$_tmp_valueOf" (which keeps the value until the next use); null when there are

@@ -15,6 +15,11 @@
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceTree.h"
 #include "resources/SystemPath.h"
+#include "resources/page/Page.h"
+#include "resources/page/PageNatives.h"
+#include "resources/page/PageState.h"
+#include "resources/project/PrjManager.h"
+#include "resources/project/StartupPage.h"
 #include "runtime/Alias.h"
 #include "runtime/Eval.h"
 #include "runtime/Kernel.h"
@@ -78,6 +83,7 @@ void BootTree() {
     SetKernelClasses(&object, &array);
     BindNativeTable();
     ProcessGlobals().currentProcess = nullptr;
+    BindPageGeneration();
 
     TPageFileEnum files;
     kernel.root()->ForEach(files);
@@ -98,6 +104,9 @@ void InstallHostLayers() {
     InstallCompiler();
     InstallResourceLayer();
     InstallPatternResources();
+    InstallPageLayer();
+    InstallProjectLayer();
+    PageState().loadPatterns = LoadPagePatterns;
     TAlias::SetEnabled(true);
 }
 
@@ -124,6 +133,7 @@ void ShutdownKernel() {
     if (!Kernel().ownsRoot()) return;
     SetReady(false);
     Kernel().shutdownTree();
+    ForgetPagesAndProject();
     // The cut images go with the tree, so that a new boot cuts its images afresh.
     PatCache().clear();
     SetGlobalFolder(nullptr);

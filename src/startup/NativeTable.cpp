@@ -9,6 +9,7 @@
 #include "graphics/screen/WindowNatives.h"
 #include "graphics/sprite/SpriteNatives.h"
 #include "resources/ResourceNatives.h"
+#include "resources/page/PageNatives.h"
 #include "runtime/CaseFold.h"
 #include "runtime/Log.h"
 #include "runtime/RTTI.h"
@@ -89,6 +90,7 @@ TNativeRegistry NewNativeRegistry() {
 void RegisterBuiltNatives(TNativeRegistry& natives) {
     RegisterCoreNatives(natives);      // the language core (runtime)
     RegisterResourceNatives(natives);  // resource nodes, markup elements, custom resources
+    RegisterPageNatives(natives);      // pages, generators, the project manager
     RegisterSpriteNatives(natives);    // sprites and the drawing state (graphics)
     RegisterSoundNatives(natives);     // SoundEffect, BGM, MediaPlayer (sound)
     RegisterSystemNatives(natives);    // System (start-up)

@@ -9,15 +9,12 @@ namespace {
 // implemented." when called. The part that builds a native registers it from its own file
 // and takes its line off this list.
 constexpr TNativeName kNotBuiltYet[] = {
-    // The root class's natives of the screen, files, the sequencer, pages and generators.
+    // The root class's natives of the screen and files.
     {"classes.lang.Object", "fileExists"},
     {"classes.lang.Object", "moveFile"},
     {"classes.lang.Object", "deleteFile"},
-    {"classes.lang.Object", "_n_refresh"},
-    {"classes.lang.Object", "getPageHashCode"},
     {"classes.lang.Object", "_inspect"},
     {"classes.lang.Object", "_dynamicInspect"},
-    {"classes.lang.Object", "_n_setGenAttr"},
     // Off-screen panels.
     {"Panel", "_n_init"},
     {"Panel", "_n_free"},
@@ -36,12 +33,6 @@ constexpr TNativeName kNotBuiltYet[] = {
     {"Panel", "_n_draw"},
     {"Panel", "_n_save"},
     {"Panel", "_n_load"},
-    // Pages and the project manager; page generation (bound by boot after the table).
-    {"Page", "_n_open"},
-    {"ProjectManager", "_n_currentPageName"},
-    {"ProjectManager", "_n_onSet"},
-    {"ProjectManager", "_n_onGet"},
-    {"classes.lang.Boot", "generate"},
     // Byte, resource and text streams.
     {"BinWriter", "_n_init"},
     {"BinWriter", "_n_writeInt"},

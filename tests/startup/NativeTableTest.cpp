@@ -108,7 +108,9 @@ TEST_F(NativeTableKernel, EveryDeclaredNativeIsBoundOrNotBuiltYet) {
                                                : " is neither bound nor listed as not built");
         }
     }
-    EXPECT_EQ(declared, registered.records().size() + NotBuiltNatives().size());
+    // Boot's generate is bound by boot after the table (BindPageGeneration), not registered.
+    constexpr std::size_t kBoundAfterTable = 1;
+    EXPECT_EQ(declared, registered.records().size() + NotBuiltNatives().size() + kBoundAfterTable);
     // With every class of the kernel there, each registered native is bound once.
     EXPECT_EQ(BindNativeTable(), static_cast<int>(registered.records().size()));
 }
