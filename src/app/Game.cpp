@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/IdleLoop.h"
 #include "app/Modes.h"
@@ -20,8 +22,12 @@
 #include "graphics/screen/GameScreen.h"
 #include "resources/SystemPath.h"
 #include "resources/page/Page.h"
+#include "resources/project/PrjManager.h"
 #include "resources/project/ProjectPageSwitch.h"
+#include "resources/project/StartupPage.h"
+#include "runtime/NativeContract.h"
 #include "runtime/FrameLoop.h"
+#include "runtime/Log.h"
 #include "runtime/Kernel.h"
 #include "runtime/ProcessFrameHost.h"
 #include "runtime/Upcalls.h"
@@ -31,6 +37,9 @@
 #include "startup/Boot.h"
 #include "startup/Settings.h"
 #include "startup/SystemNatives.h"
+#include "tools/Captions.h"
+#include "tools/HostTools.h"
+#include "tools/imgui/ToolWindows.h"
 
 namespace varno {
 namespace {
@@ -110,16 +119,20 @@ public:
 
     // From here on every log line also keeps the music going.
     void soundInstalled() { m_sound = true; }
+    // Every log line also ticks the loader window (its progress during start-up).
+    void setTools(THostTools* tools) { m_tools = tools; }
 
     void onReport() override {
         if (m_sound) FeedSound();
         m_screen.busyTick(false);
+        if (m_tools != nullptr) m_tools->onReport();
         if (m_window != nullptr && !Kernel().ready()) m_window->pumpEvents();
     }
 
 private:
     TGameScreen& m_screen;
     TSdlWindow* m_window;
+    THostTools* m_tools = nullptr;
     IReportDuties* m_previous = nullptr;
     bool m_sound = false;
 };
@@ -142,6 +155,39 @@ void WriteScreenshot(const std::string& file, TSdlWindow* window, const TGameScr
     WritePngFile(file, window != nullptr ? window->presentedPixels() : screen.shownPixels());
 }
 
+// The tools of a windowed run: the profiler (which replaces the headless one), the loader
+// window, the About window and their Dear ImGui windows, drawn with the menus. A run of a
+// fixed number of frames shows no splash, so that its pictures are the game's alone.
+class TToolsRun {
+public:
+    TToolsRun(const TCommandLine& line, THost& host, TSdlWindow& window) {
+        TToolsSetup setup;
+        setup.clock = host.clock;
+        setup.debug = host.debug;
+        setup.chrome = host.chrome;
+        setup.startupFinished = [] { return Ready(); };
+        setup.about.kernelHash = [] { return KernelHashCode(); };
+        setup.about.programDir = [] { return HostPath(ProgramDirectory()); };
+        setup.about.param = [](std::string_view name) { return PrjManager().GetParam(name); };
+        setup.about.projectHash = [] { return PrjManager().ProjectHash(); };
+        setup.openPage = [](const std::string& path) { OpenPage(path); };
+        m_tools = std::make_unique<THostTools>(std::move(setup));
+        m_tools->install(host);
+        InstallImGuiJapaneseFont();
+        m_windows = std::make_unique<TToolWindows>(*m_tools);
+        TMenuActions& menus = window.menuActions();
+        menus.drawTools = [this] { m_windows->draw(); };
+        menus.about = [this] { m_tools->openAbout(); };
+        menus.profiler = [this] { m_tools->openProfiler(); };
+        if (!line.frames) m_tools->loader().show();
+    }
+    THostTools& tools() { return *m_tools; }
+
+private:
+    std::unique_ptr<THostTools> m_tools;
+    std::unique_ptr<TToolWindows> m_windows;
+};
+
 // The sound of a run, from the end of start-up to the end of the run: the SDL audio device
 // with a window (the MIDI player beside it), else the headless output, which --wav records.
 class TSoundRun {
@@ -162,6 +208,21 @@ public:
     TSoundRun(const TSoundRun&) = delete;
     TSoundRun& operator=(const TSoundRun&) = delete;
 };
+
+// The rest of start-up once the kernel is up: the default project, the editing globals,
+// the start-up page and the window's caption from the project that is open at the end.
+void OpenStartupPage(const TCommandLine& line) {
+    const std::string programDir = ProgramDirectory();
+    std::optional<std::string> page;
+    if (line.page) page = SystemPath(std::filesystem::absolute(*line.page));
+    const TStartupPage startup = ChooseStartupPage(programDir, page, "Usr\\default.varnoprj");
+    SetGlobal("$_emChar", TValue::Int(1));
+    SetGlobal("$_editMode", TValue::Int(1));
+    if (line.page && startup.page.empty()) {
+        std::fprintf(stderr, "varno: %s does not exist\n", line.page->c_str());
+    }
+    if (!startup.page.empty()) OpenPage(startup.page);
+}
 
 int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGuard& interrupts) {
     // A fixed number of frames runs on a stepped clock, so that it repeats exactly.
@@ -192,13 +253,21 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         }
     }
     if (run.messages != nullptr) host.messageBox = run.messages;
+    std::optional<TToolsRun> tools;
+    if (window) tools.emplace(line, host, *window);
 
     TScreenDuties duties(screen, window.get());
+    if (tools) duties.setTools(&tools->tools());
     // The first paint: white, while the system starts.
     screen.drawAll();
     TProcess* root = nullptr;
     if (const int failed = run.start(root); failed != 0) return failed;
+    // The caption of the project that start-up left open ("Varno System" without one).
+    if (host.chrome != nullptr) host.chrome->setCaption(TWindowKind::Main, ProjectCaption());
+    // The windows' captions follow the message file of the program directory start-up chose.
+    LocalizeWindows();
     const TSoundRun sound(line, host, window.get());
+    if (tools) tools->tools().timeSound(host);
     duties.soundInstalled();
     // Until something runs the screen stays white, as it does before a page is loaded.
     screen.setPageNotReady(root == nullptr);
@@ -223,7 +292,10 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     };
     if (window) schedule.wait = [&window](int ms) { window->waitForEvent(ms); };
     IClock& clock = *host.clock;
-    schedule.beforePass = [&clock] { SoundTimerTick(clock.nowMs()); };
+    schedule.beforePass = [&clock, &tools] {
+        SoundTimerTick(clock.nowMs());
+        if (tools) tools->tools().idlePass();
+    };
     const std::int64_t passes = DriveFrameLoop(loop, *host.clock, schedule);
     if (line.screenshot) WriteScreenshot(*line.screenshot, window.get(), screen);
     std::fflush(stdout);
@@ -245,11 +317,12 @@ int RunFrames(const TCommandLine& line, const TRunStart& run) {
 
 int RunGame(const TCommandLine& line) {
     TRunStart run;
-    // The page of the command line opens and its Boot becomes the root process; without
-    // one nothing runs and the loop idles on a white screen.
+    // Start-up: boot, open the default project (Usr next to the program), then the page of
+    // the command line or the project's main page; its Boot becomes the root process.
+    // Without a page nothing runs and the loop idles on a white screen.
     run.start = [&line](TProcess*& root) {
         if (!BootKernel(line)) return 2;
-        if (line.page) OpenPage(SystemPath(std::filesystem::absolute(*line.page)));
+        OpenStartupPage(line);
         root = Kernel().rootProcess();
         return 0;
     };

@@ -38,15 +38,23 @@ void TSdlWindow::drawMenus() {
             }
             if (ImGui::MenuItem("Full Screen", "F11", m_fullScreen)) setFullScreen(!m_fullScreen);
             if (ImGui::MenuItem("Patterns..")) m_patternsOpen = true;
+            if (m_actions.profiler && ImGui::MenuItem("Profiler..")) m_actions.profiler();
             ImGui::EndMenu();
         }
         if (ImGui::BeginMenu("Help")) {
-            if (ImGui::MenuItem("About..")) m_aboutOpen = true;
+            if (ImGui::MenuItem("About..")) {
+                if (m_actions.about) {
+                    m_actions.about();
+                } else {
+                    m_aboutOpen = true;
+                }
+            }
             ImGui::EndMenu();
         }
         ImGui::EndMainMenuBar();
     }
     m_patterns.draw(m_patternsOpen);
+    if (m_actions.drawTools) m_actions.drawTools();
     if (m_aboutOpen) {
         ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_Appearing);
         if (ImGui::Begin("About", &m_aboutOpen, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {

@@ -22,7 +22,10 @@ namespace varno {
 struct TMenuActions {
     std::function<void(bool on)> sound;  // Options > Sound
     std::function<void()> pause;         // Run > Pause/Resume (F3)
-    std::string aboutText;               // Help > About..
+    std::string aboutText;               // Help > About.. (the plain box, when about is not set)
+    std::function<void()> about;         // Help > About..: the About window of the tools
+    std::function<void()> profiler;      // Options > Profiler..: the profiler's result window
+    std::function<void()> drawTools;     // draws the tools' windows with the menus, every window frame
 };
 
 // The game is shown scaled by a whole factor: in a window by the chosen one, in full screen
