@@ -17,7 +17,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/varno --script Usr/scripts/showcase.varno
+	$(BUILD)/varno
 
 # Every suite three times: the normal build, under AddressSanitizer + UndefinedBehaviorSanitizer,
 # and in the optimised Release build.

@@ -27,8 +27,8 @@ std::string UsageText() {
            "\n"
            "Starts the Varno host with the default project, or with PAGE (a page file).\n"
            "FULLSCREEN starts on the full screen. The kernel boots and the frame loop runs in\n"
-           "the window until it is closed (or SIGINT or SIGTERM). (Opening pages and projects\n"
-           "is not built yet, so the loop idles on a white screen.)\n"
+           "the window until it is closed (or SIGINT or SIGTERM). The default project is Usr/\n"
+           "next to the program; its main page opens first.\n"
            "\n"
            "options:\n"
            "  --help                 show this text and exit\n"
@@ -44,6 +44,8 @@ std::string UsageText() {
            "  --check FILE.varno     compile only; errors as FILE:LINE:COL: message\n"
            "  --list FILE.varno      print the code listing of every block of the class\n"
            "  --stack-size BYTES     the default process stack size\n"
+           "  --input FILE           headless: play the keys and mouse events of FILE, one line each,\n"
+           "                         such as \"10 key 39 down\", \"60 mouse 120 80\", \"61 press left\"\n"
            "  --verbose              system log lines to standard error\n";
 }
 
@@ -75,6 +77,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.checkFile = value();
         } else if (arg == "--list") {
             line.listFile = value();
+        } else if (arg == "--input") {
+            line.inputScript = value();
         } else if (arg == "--stack-size") {
             line.stackSize = parseNumber<std::int64_t>(arg, value());
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {

@@ -21,6 +21,7 @@ struct TCommandLine {
     std::optional<std::string> checkFile;
     std::optional<std::string> listFile;
     std::optional<std::int64_t> stackSize;
+    std::optional<std::string> inputScript;  // headless: keys and mouse events played frame by frame
 };
 
 // Parses argv; throws EVarno with a message naming the offending argument.

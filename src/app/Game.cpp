@@ -33,6 +33,7 @@
 #include "runtime/Upcalls.h"
 #include "runtime/host/headless/HeadlessHost.h"
 #include "runtime/input/Keyboard.h"
+#include "services/input/InputScript.h"
 #include "sound/SoundLayer.h"
 #include "startup/Boot.h"
 #include "startup/Settings.h"
@@ -218,13 +219,37 @@ void OpenStartupPage(const TCommandLine& line) {
     const TStartupPage startup = ChooseStartupPage(programDir, page, "Usr\\default.varnoprj");
     SetGlobal("$_emChar", TValue::Int(1));
     SetGlobal("$_editMode", TValue::Int(1));
-    if (line.page && startup.page.empty()) {
-        std::fprintf(stderr, "varno: %s does not exist\n", line.page->c_str());
-    }
+    // A page argument that names no file is said so; the project's own first page opens.
+    if (line.page && startup.page != *page) std::fprintf(stderr, "varno: %s does not exist\n", line.page->c_str());
     if (!startup.page.empty()) OpenPage(startup.page);
 }
 
+// The player of --input: headless only, since a window reads the real devices.
+std::unique_ptr<TInputPlayer> MakeInputPlayer(const TCommandLine& line, std::optional<TInputScript> script,
+                                              bool windowed, THeadlessInput& input, TGameScreen& screen) {
+    if (!script) return nullptr;
+    if (windowed) {
+        std::fprintf(stderr, "varno: --input is played in headless runs only; %s is not played\n",
+                     line.inputScript->c_str());
+        return nullptr;
+    }
+    TPointerTarget pointer;
+    pointer.move = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
+        screen.mouseMove({left, right}, x, y);
+    };
+    pointer.press = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
+        screen.mousePress({left, right}, x, y);
+    };
+    pointer.release = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
+        screen.mouseRelease({left, right}, x, y);
+    };
+    return std::make_unique<TInputPlayer>(std::move(*script), input, std::move(pointer));
+}
+
 int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGuard& interrupts) {
+    // A mistake in the --input file is reported before anything starts.
+    std::optional<TInputScript> inputScript;
+    if (line.inputScript) inputScript = TInputScript::Load(*line.inputScript);
     // A fixed number of frames runs on a stepped clock, so that it repeats exactly.
     THeadlessHost headless(line.frames ? TClockKind::Fake : TClockKind::Steady);
     THost host = headless.host();
@@ -291,10 +316,17 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         return run.keepGoing && !run.keepGoing();
     };
     if (window) schedule.wait = [&window](int ms) { window->waitForEvent(ms); };
+    // --input: the script's events of each frame reach the fake input and the screen's
+    // mouse handlers before that frame runs, where a window's events would arrive.
+    std::unique_ptr<TInputPlayer> player =
+        MakeInputPlayer(line, std::move(inputScript), window != nullptr, headless.input(), screen);
+    std::int64_t pass = 0;
     IClock& clock = *host.clock;
-    schedule.beforePass = [&clock, &tools] {
+    schedule.beforePass = [&clock, &tools, &player, &pass] {
         SoundTimerTick(clock.nowMs());
         if (tools) tools->tools().idlePass();
+        if (player) player->playFrame(pass);
+        ++pass;
     };
     const std::int64_t passes = DriveFrameLoop(loop, *host.clock, schedule);
     if (line.screenshot) WriteScreenshot(*line.screenshot, window.get(), screen);

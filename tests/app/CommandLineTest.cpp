@@ -23,11 +23,12 @@ TEST(CommandLine, ReadsOptionsAndPage) {
     EXPECT_EQ(line.page, "page.cmml");
     EXPECT_FALSE(line.fullScreen);
     EXPECT_TRUE(parse({"FULLSCREEN"}).fullScreen);
+    EXPECT_EQ(parse({"--input", "keys.txt", "g.cmml"}).inputScript, "keys.txt");
 }
 
 TEST(CommandLine, RejectsBadArguments) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--frames"}, {"--frames", "x"}, {"--frames", "-3"}, {"--stack-size", "12k"},
+        {"--frames"}, {"--frames", "x"}, {"--input"}, {"--frames", "-3"}, {"--stack-size", "12k"},
         {"--bogus"}, {"a.cmml", "b.cmml"},
     };
     for (const auto& args : bad) {
@@ -39,6 +40,7 @@ TEST(CommandLine, HelpNamesEveryOptionTheParserTakes) {
     const std::vector<std::vector<const char*>> options = {
         {"--help"}, {"--headless"}, {"--verbose"}, {"--frames", "1"}, {"--screenshot", "a.png"}, {"--root", "r"},
         {"--script", "a.varno"}, {"--check", "a.varno"}, {"--list", "a.varno"}, {"--stack-size", "4096"},
+        {"--input", "keys.txt"},
     };
     const std::string help = UsageText();
     for (const auto& args : options) {

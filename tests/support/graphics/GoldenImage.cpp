@@ -41,7 +41,11 @@ TImage DiffPicture(const TImage& golden, const TImage& actual) {
 }  // namespace
 
 void ExpectMatchesGolden(const TImage& image, const std::string& name) {
-    const fs::path golden = DataPath("graphics/golden/" + name + ".png");
+    ExpectMatchesGolden(image, name, "graphics/golden");
+}
+
+void ExpectMatchesGolden(const TImage& image, const std::string& name, const std::string& folder) {
+    const fs::path golden = DataPath(folder + "/" + name + ".png");
     const char* update = std::getenv("VARNO_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
         fs::create_directories(golden.parent_path());

@@ -14,4 +14,7 @@ namespace varno::test {
 // With the environment variable VARNO_UPDATE_GOLDEN=1 the golden file is written instead.
 void ExpectMatchesGolden(const TImage& image, const std::string& name);
 
+// The same against tests/data/<folder>/<name>.png (folder such as "games").
+void ExpectMatchesGolden(const TImage& image, const std::string& name, const std::string& folder);
+
 }  // namespace varno::test
