@@ -22,6 +22,7 @@
 #include "graphics/screen/GameScreen.h"
 #include "resources/SystemPath.h"
 #include "resources/page/Page.h"
+#include "resources/page/PageState.h"
 #include "resources/project/PrjManager.h"
 #include "resources/project/ProjectPageSwitch.h"
 #include "resources/project/StartupPage.h"
@@ -44,6 +45,18 @@
 
 namespace varno {
 namespace {
+
+// Runs a function when the scope ends, however it ends.
+class TScopeExit {
+public:
+    explicit TScopeExit(std::function<void()> done) : m_done(std::move(done)) {}
+    ~TScopeExit() { m_done(); }
+    TScopeExit(const TScopeExit&) = delete;
+    TScopeExit& operator=(const TScopeExit&) = delete;
+
+private:
+    std::function<void()> m_done;
+};
 
 // Set by SIGINT and SIGTERM while the game runs. A signal handler can reach nothing but
 // a flag of its own, so this one is process-wide.
@@ -297,6 +310,13 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     // Until something runs the screen stays white, as it does before a page is loaded.
     screen.setPageNotReady(root == nullptr);
 
+    // The screen is white while no page (or script) runs, and shows the busy mark while a
+    // page loads.
+    PageState().busyMark = [&screen](bool on) {
+        if (on) screen.busyTick(true);
+        else screen.busyEnd();
+    };
+    const TScopeExit forgetBusyMark([] { PageState().busyMark = {}; });
     TProcessFrameHost rootRunner;
     rootRunner.setRootProcess(root);
     TFrameLoop loop(host, rootRunner);
@@ -322,8 +342,9 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         MakeInputPlayer(line, std::move(inputScript), window != nullptr, headless.input(), screen);
     std::int64_t pass = 0;
     IClock& clock = *host.clock;
-    schedule.beforePass = [&clock, &tools, &player, &pass] {
+    schedule.beforePass = [&clock, &tools, &player, &pass, &screen] {
         SoundTimerTick(clock.nowMs());
+        screen.setPageNotReady(Kernel().rootProcess() == nullptr);
         if (tools) tools->tools().idlePass();
         if (player) player->playFrame(pass);
         ++pass;

@@ -174,6 +174,8 @@ protected:
 
     fs::path file(const std::string& name) const { return m_root.path() / name; }
 
+    void expectWindowShowsHeadlessPixels(const std::vector<std::string>& args, int status);
+
 private:
     test::TTempDir m_root;
 };
@@ -203,23 +205,26 @@ TEST_F(GameRun, AScriptDrawsTheGoldenPictureHeadless) {
 }
 
 // The real window under a virtual X display: below its menu bar it shows exactly the
-// pixels the headless run draws.
-TEST_F(GameRun, TheWindowShowsTheHeadlessPixels) {
+// pixels the headless run of the same arguments draws; status is the runs' exit status.
+void GameRun::expectWindowShowsHeadlessPixels(const std::vector<std::string>& args, int status) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string script = test::DataPath("graphics/shapes.varno").string();
     const fs::path headlessShot = file("headless.png");
     const fs::path windowShot = file("window.png");
-    this->run({"--headless", "--script", script, "--frames", "10", "--screenshot", headlessShot.string()});
+    std::vector<std::string> headlessArgs = {"--headless", "--screenshot", headlessShot.string()};
+    headlessArgs.insert(headlessArgs.end(), args.begin(), args.end());
+    ASSERT_EQ(this->run(headlessArgs).status, status);
+    std::vector<std::string> windowArgs = {"--screenshot", windowShot.string()};
+    windowArgs.insert(windowArgs.end(), args.begin(), args.end());
     // Leak checks see the X libraries' own allocations; the drawing is what is tested here.
     // xvfb-run's choice of a free display races with other virtual displays started at the
     // same moment (parallel test runs), so a failed start of the display is tried again.
     TProgramRun run;
-    for (int attempt = 0; attempt < 3 && run.status != 3; ++attempt) {
-        run = this->run({"--script", script, "--frames", "10", "--screenshot", windowShot.string()}, {},
+    for (int attempt = 0; attempt < 3 && run.status != status; ++attempt) {
+        run = this->run(windowArgs, {},
                         {{"xvfb-run", "-a", "-n", std::to_string(90 + getpid() % 400 + attempt * 7)},
                          {"SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"}});
     }
-    ASSERT_EQ(run.status, 3) << run.err;
+    ASSERT_EQ(run.status, status) << run.err;
     const TImage headless = ReadImageFile(headlessShot.string());
     const TImage window = ReadImageFile(windowShot.string());
     ASSERT_EQ(window.width, headless.width);
@@ -230,6 +235,20 @@ TEST_F(GameRun, TheWindowShowsTheHeadlessPixels) {
             ASSERT_EQ(window.at(x, y + menuBar), headless.at(x, y)) << "at " << x << "," << y;
         }
     }
+}
+
+TEST_F(GameRun, TheWindowShowsTheHeadlessPixels) {
+    expectWindowShowsHeadlessPixels({"--script", test::DataPath("graphics/shapes.varno").string(), "--frames", "10"},
+                                    3);
+}
+
+// Without a page argument the window opens the default project on its main page.
+TEST_F(GameRun, TheWindowOpensTheDefaultProject) {
+    fs::copy(fs::absolute(fs::path(VARNO_TEST_DATA) / ".." / ".." / "Usr"), file("Usr"),
+             fs::copy_options::recursive);
+    expectWindowShowsHeadlessPixels({"--frames", "60"}, 0);
+    // The title page shows, not the white screen of a run without a page.
+    EXPECT_NE(ReadImageFile(file("headless.png").string()).colorAt(5, 5), 0xFFFFFFu);
 }
 
 TEST_F(GameRun, TerminationEndsARunWithoutAFrameLimitCleanly) {

@@ -76,6 +76,13 @@ void EnsurePageGlobals() {
     }
 }
 
+// The host's profiler, for the page-loading sections; none outside a run.
+IProfiler* Profiler() { return Kernel().host().profiler; }
+
+void BusyMark(bool on) {
+    if (PageState().busyMark) PageState().busyMark(on);
+}
+
 // Starts the root process on a new instance of Boot, running method.
 bool StartRoot(const char* method) {
     TPageState& state = PageState();
@@ -120,6 +127,8 @@ void StopPage() {
 
 bool LoadPage(std::string_view pathGiven) {
     TPageState& state = PageState();
+    const TProfileScope timed(Profiler(), TProfileSection::PageLoad);
+    BusyMark(true);
     const std::string path = ResolvePath(pathGiven, ResourceBaseDir());
     if (!FileExists(path)) {
         ShowMessage(path + GetMsg(" does not exist."));
@@ -142,7 +151,11 @@ bool LoadPage(std::string_view pathGiven) {
 
         TAlias::SetEnabled(false);
         try {
-            DeleteByName("usr");
+            {
+                const TProfileScope removing(Profiler(), TProfileSection::RemovePage);
+                DeleteByName("usr");
+            }
+            const TProfileScope reading(Profiler(), TProfileSection::ReadPage);
             AddByName(path, "usr", TAddKind::LinkedFile);
         } catch (...) {
             TAlias::SetEnabled(true);
@@ -160,9 +173,13 @@ bool LoadPage(std::string_view pathGiven) {
         }
 
         state.classesCompiled = false;
-        state.classesCompiled = classes != nullptr && classes->Initialize();
+        {
+            const TProfileScope compiling(Profiler(), TProfileSection::InitPageClasses);
+            state.classesCompiled = classes != nullptr && classes->Initialize();
+        }
 
         bool result = false;
+        const TProfileScope cutting(Profiler(), TProfileSection::CutPatterns);
         if (state.loadPatterns) {
             result = state.loadPatterns();
         } else if (TResource* patterns = FindResource("usr.patterns")) {
@@ -188,6 +205,7 @@ void RunPage(std::string_view path) {
     } catch (const std::exception& e) {
         ShowPageError(e);
     }
+    BusyMark(false);
 }
 
 void RunCurrentPage() {
@@ -196,6 +214,7 @@ void RunCurrentPage() {
 
 void RestartDesign() {
     TPageState& state = PageState();
+    BusyMark(false);
     StopPage();
     try {
         if (StartRoot("design")) {

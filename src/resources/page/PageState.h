@@ -28,6 +28,9 @@ public:
     std::function<bool()> loadPatterns;
     // Called when a page starts in design mode (the sequencer's timer). Empty: nothing.
     std::function<void()> designStarted;
+    // The screen's busy mark: on while a page loads, off once its Boot started (or the
+    // start failed). Empty: no mark.
+    std::function<void(bool)> busyMark;
 
     // The root process goes with the tree; no script runs here.
     void releaseScriptValues() override;

@@ -39,4 +39,21 @@ public:
     virtual void end(TProfileSection section) = 0;
 };
 
+// Brackets a section for the length of a scope; nothing when there is no profiler.
+class TProfileScope {
+public:
+    TProfileScope(IProfiler* profiler, TProfileSection section) : m_profiler(profiler), m_section(section) {
+        if (m_profiler != nullptr) m_profiler->begin(m_section);
+    }
+    ~TProfileScope() {
+        if (m_profiler != nullptr) m_profiler->end(m_section);
+    }
+    TProfileScope(const TProfileScope&) = delete;
+    TProfileScope& operator=(const TProfileScope&) = delete;
+
+private:
+    IProfiler* m_profiler;
+    TProfileSection m_section;
+};
+
 }  // namespace varno
