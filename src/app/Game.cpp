@@ -193,11 +193,24 @@ public:
         menus.drawTools = [this] { m_windows->draw(); };
         menus.about = [this] { m_tools->openAbout(); };
         menus.profiler = [this] { m_tools->openProfiler(); };
+        menus.openPage = [this] { m_tools->files().openFile(); };
+        // A new page asked for while the system starts is queued as "##NewPage" and asked
+        // for once start-up is done.
+        menus.newPage = [this] {
+            if (Ready()) m_tools->files().newFile();
+            else m_newPageQueued = true;
+        };
         if (!line.frames) m_tools->loader().show();
     }
     THostTools& tools() { return *m_tools; }
 
+    // Start-up is done: a page request queued while it ran is carried out.
+    void startupDone() {
+        if (std::exchange(m_newPageQueued, false)) m_tools->files().newFile();
+    }
+
 private:
+    bool m_newPageQueued = false;
     std::unique_ptr<THostTools> m_tools;
     std::unique_ptr<TToolWindows> m_windows;
 };
@@ -300,6 +313,7 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     screen.drawAll();
     TProcess* root = nullptr;
     if (const int failed = run.start(root); failed != 0) return failed;
+    if (tools) tools->startupDone();
     // The caption of the project that start-up left open ("Varno System" without one).
     if (host.chrome != nullptr) host.chrome->setCaption(TWindowKind::Main, ProjectCaption());
     // The windows' captions follow the message file of the program directory start-up chose.

@@ -9,6 +9,9 @@ namespace varno {
 void TSdlWindow::drawMenus() {
     if (ImGui::BeginMainMenuBar()) {
         if (ImGui::BeginMenu("File")) {
+            if (m_actions.openPage && ImGui::MenuItem("Open Page/Project..", "Ctrl+O")) m_actions.openPage();
+            if (m_actions.newPage && ImGui::MenuItem("New Page..")) m_actions.newPage();
+            if (m_actions.openPage) ImGui::Separator();
             if (ImGui::MenuItem("Exit")) m_closed = true;
             ImGui::EndMenu();
         }

@@ -214,6 +214,9 @@ void TSdlWindow::handle(const SDL_Event& event) {
                 setFullScreen(!m_fullScreen);
             } else if (event.key.keysym.sym == SDLK_F3 && m_actions.pause) {
                 m_actions.pause();
+            } else if (event.key.keysym.sym == SDLK_o && (event.key.keysym.mod & KMOD_CTRL) != 0 &&
+                       m_actions.openPage) {
+                m_actions.openPage();
             }
             return;
         case SDL_MOUSEBUTTONDOWN:

@@ -26,6 +26,8 @@ struct TMenuActions {
     std::function<void()> about;         // Help > About..: the About window of the tools
     std::function<void()> profiler;      // Options > Profiler..: the profiler's result window
     std::function<void()> drawTools;     // draws the tools' windows with the menus, every window frame
+    std::function<void()> openPage;      // File > Open Page/Project..: asks for a page file and opens it
+    std::function<void()> newPage;       // File > New Page..: asks for a new page file's name
 };
 
 // The game is shown scaled by a whole factor: in a window by the chosen one, in full screen
