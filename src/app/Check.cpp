@@ -49,21 +49,15 @@ int compileAgainstKernel(const std::string& file, const std::string& source, con
 }  // namespace
 
 int RunCheck(const std::string& file, const TCommandLine& line) {
-    const std::optional<std::string> source = ReadFileBytes(file);
-    if (!source) {
-        std::fprintf(stderr, "varno: cannot read %s\n", file.c_str());
-        return 2;
-    }
+    const std::optional<std::string> source = ReadScriptFile(file);
+    if (!source) return 2;
     if (!KernelPresent(line)) return checkSyntaxOnly(file, *source);
     return compileAgainstKernel(file, *source, line, TAfterCompile::Nothing);
 }
 
 int RunList(const std::string& file, const TCommandLine& line) {
-    const std::optional<std::string> source = ReadFileBytes(file);
-    if (!source) {
-        std::fprintf(stderr, "varno: cannot read %s\n", file.c_str());
-        return 2;
-    }
+    const std::optional<std::string> source = ReadScriptFile(file);
+    if (!source) return 2;
     return compileAgainstKernel(file, *source, line, TAfterCompile::List);
 }
 

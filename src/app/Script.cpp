@@ -61,11 +61,8 @@ public:
     TScriptRun(const std::string& file, const TCommandLine& line) : m_file(file), m_line(line) {}
 
     int run() {
-        const std::optional<std::string> source = ReadFileBytes(m_file);
-        if (!source) {
-            std::fprintf(stderr, "varno: cannot read %s\n", m_file.c_str());
-            return 2;
-        }
+        const std::optional<std::string> source = ReadScriptFile(m_file);
+        if (!source) return 2;
         THeldMessages messages;
         m_messages = &messages;
         int status = 0;

@@ -67,11 +67,22 @@ void applyRoot(const TCommandLine& line) {
 
 std::string SourceLocation(const std::string& systemPath, std::int32_t offset, const std::string& displayPath,
                            std::int32_t shift, TSourceForm form) {
-    const auto bytes = ReadFileBytes(HostPath(systemPath));
+    const auto bytes = ReadFileBytes(HostPath(systemPath), kSourceFileLimit);
     if (!bytes) return displayPath;
     const std::string text = form == TSourceForm::CrLfLines ? ToCrLfLines(*bytes) : *bytes;
     const TLineColumn at = LineColumnAt(text, std::max(0, offset - shift));
     return displayPath + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+}
+
+std::optional<std::string> ReadScriptFile(const std::string& file) {
+    TFileRead read = ReadFileLimited(file, kSourceFileLimit);
+    if (read.status != TReadStatus::Ok) {
+        std::string why = "cannot read " + file;
+        if (read.status != TReadStatus::Missing) why += ": " + ReadFailureText(file, read.status, kSourceFileLimit);
+        std::fprintf(stderr, "varno: %s\n", why.c_str());
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
 }
 
 bool KernelPresent(const TCommandLine& line) {

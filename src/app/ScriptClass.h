@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -23,6 +24,11 @@ std::string SourceLocation(const std::string& systemPath, std::int32_t offset, c
 
 // True when the program directory (from --root, else next to the program) holds a kernel.
 bool KernelPresent(const TCommandLine& line);
+
+// The bytes of the script file named on the command line (at most kSourceFileLimit, a
+// regular file); when it cannot be read, "varno: cannot read FILE" goes to standard error,
+// followed by ": " and the reason (ReadFailureText) unless the file is missing.
+std::optional<std::string> ReadScriptFile(const std::string& file);
 
 // Sets up the program directory, logging and settings and boots the kernel. Prints why
 // and returns false when the kernel does not start.

@@ -12,6 +12,12 @@ namespace {
 // shows messages), so it is the one process-wide pointer of this layer.
 IMessageBox* s_installed = nullptr;
 
+// Boxes open at once. A box that keeps handling window events can be asked for another
+// box from inside; beyond a few levels the text goes to standard error, so that boxes
+// opening boxes never exhaust the host's stack.
+constexpr int kMaxOpenBoxes = 8;
+int s_openBoxes = 0;
+
 }  // namespace
 
 void PrintMessageToStderr(std::string_view text) {
@@ -21,8 +27,16 @@ void PrintMessageToStderr(std::string_view text) {
 }
 
 void ShowMessage(std::string_view text) {
-    if (IMessageBox* box = s_installed) box->show(text);
-    else PrintMessageToStderr(text);
+    IMessageBox* box = s_installed;
+    if (box == nullptr || s_openBoxes >= kMaxOpenBoxes) {
+        PrintMessageToStderr(text);
+        return;
+    }
+    struct TOpenBox {
+        TOpenBox() { ++s_openBoxes; }
+        ~TOpenBox() { --s_openBoxes; }
+    } open;
+    box->show(text);
 }
 
 IMessageBox* InstallMessageBox(IMessageBox* box) {

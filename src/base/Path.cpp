@@ -1,8 +1,14 @@
 // System paths to host paths, and whole-file reads and writes.
 #include "base/Path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "base/Text.h"
@@ -72,15 +78,77 @@ fs::path HostPath(std::string_view systemPath, const fs::path& base) {
     return result;
 }
 
-std::optional<std::string> ReadFileBytes(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+TFileRead ReadFileLimited(const fs::path& path, std::size_t limit) {
+    TFileRead result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return result;
+    struct TCloser {
+        int fd;
+        ~TCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.status = TReadStatus::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.status = TReadStatus::NotRegular;
+        return result;
+    }
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > limit) {
+        result.status = TReadStatus::TooLarge;
+        return result;
+    }
+    // The size may change while the file is read: read until the end, but never past
+    // the limit.
+    result.bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == result.bytes.size()) {
+            if (have >= limit + 1) break;
+            result.bytes.resize(std::min(limit + 1, have + 4096));
+        }
+        const ssize_t got = ::read(fd, result.bytes.data() + have, result.bytes.size() - have);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            result.status = TReadStatus::Unreadable;
+            result.bytes.clear();
+            return result;
+        }
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    if (have > limit) {
+        result.status = TReadStatus::TooLarge;
+        result.bytes.clear();
+        return result;
+    }
+    result.bytes.resize(have);
+    result.status = TReadStatus::Ok;
+    return result;
+}
+
+std::string ReadFailureText(std::string_view name, TReadStatus status, std::size_t limit) {
+    std::string text(name);
+    switch (status) {
+        case TReadStatus::Ok:
+            return text;
+        case TReadStatus::Missing:
+            return text + " is not found.";
+        case TReadStatus::NotRegular:
+            return text + " is not a regular file.";
+        case TReadStatus::TooLarge:
+            return text + " is larger than " + std::to_string(limit) + " bytes.";
+        case TReadStatus::Unreadable:
+            break;
+    }
+    return text + " cannot be read.";
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path, std::size_t limit) {
+    TFileRead read = ReadFileLimited(path, limit);
+    if (read.status != TReadStatus::Ok) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 bool WriteFileBytes(const fs::path& path, std::string_view bytes) {

@@ -1,6 +1,7 @@
 // One line of a grammar tree once read: what it matches and how it links to other lines.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,8 +14,10 @@ namespace varno {
 // How a grammar node matches. A literal of the lexical tree is a terminal in the syntax tree.
 enum class TNodeKind : uint8_t { Sequence = 0, Choice = 1, Literal = 2, Range = 3, Reference = 4 };
 
-// The repetition count that stands for "unbounded".
-constexpr int32_t kUnbounded = 123456;
+// The upper bound of a repetition written without one ("{...}", "[...]"): none at all. The
+// notation's own number for "unbounded", 123456, is no bound either, so that a source
+// of more statements or a literal of more bytes than that still scans and parses.
+constexpr int32_t kUnbounded = INT32_MAX;
 
 struct TGrammarNode {
     TGrammarNode() = default;

@@ -2,6 +2,8 @@
 #include "resources/ClassCache.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 #include "base/Error.h"
 #include "base/Path.h"
@@ -12,6 +14,7 @@
 #include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/Messages.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/RTTI.h"
 
 namespace varno {
@@ -23,17 +26,41 @@ double SecondsSince(TClock::time_point start) {
     return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-// True when the class now stands compiled from its cache file.
+// Takes a cache file that failed away, so that the next start does not meet it again; the
+// class is compiled from its source and the file written anew.
+void DropCacheFile(TRTTI& cls, const std::string& cacheFile, const std::string& why) {
+    Log(GetMsg("not a valid Class File"));
+    Log(cacheFile + ": " + why);
+    cls.Reset();
+    std::error_code ignored;
+    std::filesystem::remove(HostPath(cacheFile), ignored);
+}
+
+// True when the class now stands compiled from its cache file. Anything that keeps the
+// loaded class from running (a file that is no regular file or too large, broken data,
+// code that fails verification or re-linking, natives the kernel cannot bind to it, as when
+// the file belongs to another class) drops the file, and the class compiles from source.
 bool LoadFromCache(TRTTI& cls, const std::string& cacheFile, std::int32_t stamp) {
-    const auto bytes = ReadFileBytes(HostPath(cacheFile));
-    if (!bytes) return false;
+    TFileRead read = ReadFileLimited(HostPath(cacheFile), kClassFileLimit);
+    if (read.status == TReadStatus::Missing) return false;
+    if (read.status != TReadStatus::Ok) {
+        DropCacheFile(cls, cacheFile, ReadFailureText("the file", read.status, kClassFileLimit));
+        return false;
+    }
     const TClock::time_point start = TClock::now();
     bool loaded = false;
     try {
-        loaded = ReadClassFile(cls, *bytes, stamp);
-    } catch (const EVarno&) {
-        Log(GetMsg("not a valid Class File"));
-        cls.Reset();
+        loaded = ReadClassFile(cls, read.bytes, stamp);
+        if (loaded) {
+            const TNativeRegistry* natives = BootNatives();
+            if (natives != nullptr && !natives->bindsCleanly(cls)) {
+                DropCacheFile(cls, cacheFile, "its natives do not match the class");
+                loaded = false;
+            }
+        }
+    } catch (const EVarno& e) {
+        DropCacheFile(cls, cacheFile, e.what());
+        loaded = false;
     }
     CompileStats().cacheSeconds += SecondsSince(start);
     if (loaded) ++CompileStats().fromCache;

@@ -14,7 +14,8 @@ std::string ClassCacheName(std::string_view src);
 // Compiles source as the class cls (the compiler's entry, CompileClass),
 // around it the cache for a class with a Src: logs "Compiling " + its relative path, then
 // loads the class from its cache file when version, source date and superclass match
-// (a file that cannot be read logs "not a valid Class File" and the source compiles);
+// (a file that cannot be read, loaded, verified or bound logs "not a valid Class File",
+// is deleted, and the source compiles);
 // after a compile that leaves the class compiled, the cache file is written. Returns true
 // when compilation failed.
 bool CompileClassCached(TRTTI& cls, std::string_view source, bool report);

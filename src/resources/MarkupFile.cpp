@@ -39,12 +39,17 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 std::string ReadTextFile(std::string_view systemPath) {
-    const auto bytes = ReadFileBytes(HostPath(systemPath));
-    if (!bytes) {
+    const TFileRead read = ReadFileLimited(HostPath(systemPath), kResourceFileLimit);
+    if (read.status == TReadStatus::Missing) {
         ShowMessage(std::string(systemPath) + GetMsg(" is not found."));
         throw EFileOpenError("Cannot open file \"" + std::string(systemPath) + "\".");
     }
-    return ToCrLfLines(*bytes);
+    if (read.status != TReadStatus::Ok) {
+        const std::string why = ReadFailureText(systemPath, read.status, kResourceFileLimit);
+        ShowMessage(why);
+        throw EFileOpenError(why);
+    }
+    return ToCrLfLines(read.bytes);
 }
 
 void WriteTextFile(std::string_view systemPath, const std::vector<std::string>& lines) {

@@ -17,8 +17,10 @@ std::string ToCrLfLines(std::string_view bytes);
 // Each line followed by CR LF.
 std::string JoinLines(const std::vector<std::string>& lines);
 
-// Reads a file (a system path: backslashes, any letter case) as CR LF lines. When it cannot
-// be read, shows the path followed by " is not found." and throws EFileOpenError.
+// Reads a file (a system path: backslashes, any letter case) as CR LF lines. When it is
+// missing, shows the path followed by " is not found." and throws EFileOpenError; a file
+// that is no regular file or is larger than kResourceFileLimit is refused the same way
+// with its own message (ReadFailureText).
 std::string ReadTextFile(std::string_view systemPath);
 
 // Writes lines, each followed by CR LF, replacing the file only once all is written. Throws

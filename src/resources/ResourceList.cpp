@@ -26,9 +26,14 @@ void EnsureRemovable(TResource& node) {
 }
 
 TResourceList::~TResourceList() {
+    m_indexed = false;
+    m_index.clear();
+    // Front to back, each child out of the list before it is destroyed; reversed first so
+    // that taking one out is a pop, not a move of all the others.
+    std::reverse(m_items.begin(), m_items.end());
     while (!m_items.empty()) {
-        std::unique_ptr<TResource> child = std::move(m_items.front());
-        m_items.erase(m_items.begin());
+        std::unique_ptr<TResource> child = std::move(m_items.back());
+        m_items.pop_back();
         child.reset();
     }
 }
@@ -43,6 +48,8 @@ int TResourceList::IndexOf(const TResource* child) const {
 std::unique_ptr<TResource> TResourceList::Detach(int index) {
     std::unique_ptr<TResource> child = std::move(m_items[static_cast<std::size_t>(index)]);
     m_items.erase(m_items.begin() + index);
+    m_indexed = false;
+    m_index.clear();
     child->SetParent(nullptr);
     return child;
 }
@@ -54,14 +61,33 @@ void TResourceList::AddChild(std::unique_ptr<TResource> child) {
     TResource* raw = child.get();
     raw->SetParent(this);
     m_items.push_back(std::move(child));
+    if (m_indexed) m_index.emplace(FoldCase(raw->Name()), raw);
     raw->AddedTo(this);
 }
 
+void TResourceList::buildIndex() {
+    m_index.clear();
+    m_index.reserve(m_items.size());
+    for (const auto& item : m_items) m_index.emplace(FoldCase(item->Name()), item.get());
+    m_indexed = true;
+}
+
 TResource* TResourceList::FindChild(std::string_view name) {
-    for (const auto& item : m_items) {
-        if (SameText(item->Name(), name)) return item.get();
+    if (m_items.size() < 16) {
+        for (const auto& item : m_items) {
+            if (SameText(item->Name(), name)) return item.get();
+        }
+        return nullptr;
     }
-    return nullptr;
+    if (!m_indexed) buildIndex();
+    const auto found = m_index.find(FoldCase(name));
+    if (found == m_index.end()) return nullptr;
+    // A child renamed while in the folder would leave the index stale: check, and look
+    // again from scratch when it is.
+    if (found->second->Parent() == this && SameText(found->second->Name(), name)) return found->second;
+    buildIndex();
+    const auto again = m_index.find(FoldCase(name));
+    return again != m_index.end() ? again->second : nullptr;
 }
 
 void TResourceList::RemoveChild(TResource* child) {

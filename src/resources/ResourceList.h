@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/Resource.h"
@@ -46,7 +47,14 @@ public:
     void ForEach(TResourceIterator& visitor) override;
 
 private:
+    // The children by folded name, the first of each name: made on the first lookup, kept
+    // up to date by AddChild and dropped when a child leaves, so that finding one of many
+    // children (a folder of thousands of "$" globals) is a hash lookup.
+    void buildIndex();
+
     std::vector<std::unique_ptr<TResource>> m_items;
+    std::unordered_map<std::string, TResource*> m_index;
+    bool m_indexed = false;
 };
 
 // Iterates a folder's children by position; Remove destroys the last child returned.

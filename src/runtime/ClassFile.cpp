@@ -102,8 +102,13 @@ bool ReadClassFile(TRTTI& cls, std::string_view bytes, std::int32_t sourceAge) {
     if (!superName.empty()) {
         super = FindClass(superName);
         if (super == nullptr) throw EVarno(GetMsg("SuperClass") + superName + kNoSuchClass);
-        cls.SetSuperClass(super);
+        // A file naming the class itself (or a subclass of it) as its superclass belongs to
+        // another class: the class would inherit from itself.
+        for (const TRTTI* up = super; up != nullptr; up = up->SuperClass()) {
+            if (up == &cls) ThrowBroken(cls);
+        }
         if (!super->Compiled()) return false;
+        cls.SetSuperClass(super);
     }
     ICompilerHost* compiler = Kernel().compiler();
     if (compiler == nullptr) return false;  // a block that cannot be linked must not run

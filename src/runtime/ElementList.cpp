@@ -5,6 +5,7 @@
 #include "runtime/Kernel.h"
 #include "runtime/Log.h"
 #include "runtime/ScriptHeap.h"
+#include "runtime/ScriptMemory.h"
 #include "runtime/ValueOps.h"
 
 namespace varno {
@@ -15,16 +16,40 @@ TElementList::TElementList() = default;
 
 TElementList::~TElementList() { clear(); }
 
+// Grows the list by doubling before a cell is made, so that adding the cell cannot fail.
+void TElementList::makeRoom() {
+    if (m_cells.size() < m_cells.capacity()) return;
+    m_cells.reserve(m_cells.empty() ? 8 : m_cells.capacity() * 2);
+}
+
 void TElementList::add(const TValue& v) {
-    auto* cell = HeapNew<TValue>(v);
+    ChargeScriptMemory(sizeof(TValue*));
+    TValue* cell = nullptr;
+    try {
+        cell = HeapNew<TValue>(v);
+        makeRoom();
+    } catch (...) {
+        HeapDelete(cell);
+        ReleaseScriptMemory(sizeof(TValue*));
+        throw;
+    }
     AddRef(*cell);
-    m_cells.push_back(cell);
+    m_cells.push_back(cell);  // room was made above: cannot fail
     ++ListCounters().elements;
     ++ListCounters().cells;
 }
 
 void TElementList::insert(std::int32_t i, const TValue& v) {
-    auto* cell = HeapNew<TValue>(v);
+    ChargeScriptMemory(sizeof(TValue*));
+    TValue* cell = nullptr;
+    try {
+        cell = HeapNew<TValue>(v);
+        makeRoom();
+    } catch (...) {
+        HeapDelete(cell);
+        ReleaseScriptMemory(sizeof(TValue*));
+        throw;
+    }
     AddRef(*cell);
     m_cells.insert(m_cells.begin() + i, cell);
     ++ListCounters().elements;
@@ -36,6 +61,7 @@ TValue TElementList::take(std::int32_t i) {
     m_cells.erase(m_cells.begin() + i);
     const TValue v = *cell;
     HeapDelete(cell);
+    ReleaseScriptMemory(sizeof(TValue*));
     --ListCounters().elements;
     --ListCounters().cells;
     return v;
@@ -52,6 +78,7 @@ void TElementList::clear() {
             Log(e.what());
         }
         HeapDelete(cell);
+        ReleaseScriptMemory(sizeof(TValue*));
         --ListCounters().elements;
         --ListCounters().cells;
     }

@@ -23,7 +23,8 @@ public:
     std::int32_t count() const { return static_cast<std::int32_t>(m_cells.size()); }
     // Element i's cell (0 <= i < count(); not checked).
     TValue& at(std::int32_t i) const { return *m_cells[static_cast<std::size_t>(i)]; }
-    // Appends a new cell holding a counted copy of v.
+    // Appends a new cell holding a counted copy of v. add and insert raise "Out of memory."
+    // (ScriptMemory.h) or "Script heap exhausted" and then change nothing.
     void add(const TValue& v);
     // Inserts a new cell holding a counted copy of v before position i (0 <= i <= count();
     // not checked).
@@ -35,6 +36,8 @@ public:
     void clear();
 
 private:
+    void makeRoom();
+
     std::vector<TValue*> m_cells;
 };
 

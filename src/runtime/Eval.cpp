@@ -10,6 +10,7 @@
 #include "runtime/NativeContract.h"
 #include "runtime/Object.h"
 #include "runtime/Process.h"
+#include "runtime/RunNesting.h"
 #include "runtime/RTTI.h"
 
 namespace varno {
@@ -74,6 +75,8 @@ int EvalNamed(std::string_view text, const std::string& className, TEvalErrors e
         Log("Eval: no compiler is installed");
         return kEvalCompileError;
     }
+    // Text that evaluates text nests runs: refuse before compiling when no run could begin.
+    TRunNesting::Check();
     const bool failed = compiler->compileSource(*cls, text, errors == TEvalErrors::Shown);
     if (failed || !cls->Compiled()) return kEvalCompileError;
 
@@ -84,15 +87,24 @@ int EvalNamed(std::string_view text, const std::string& className, TEvalErrors e
     process->Pin();  // the record stays even if the text frees its own process
     TProcessGlobals& globals = ProcessGlobals();
     const bool preempted = globals.preempted;
-    while (!process->halted()) process->Run(kRunBudget);
+    // The outcome, then the process, the instance and the class go, also when the run
+    // could not begin (nested too deep).
+    const auto finish = [&] {
+        TProcess::Free(process);  // pinned: destroyed now, the record goes with the pin
+        process->Unpin();
+        if (object->refCount <= 0) DestroyObject(object);
+        DropClass(std::move(cls));
+    };
+    try {
+        while (!process->halted()) process->Run(kRunBudget);
+    } catch (...) {
+        globals.preempted = preempted;
+        finish();
+        throw;
+    }
     globals.preempted = preempted;
-
-    // The outcome, then the process, the instance and the class go.
     const int result = process->errorState() == TErrorState::RunTimeError ? kEvalRunError : kEvalOk;
-    TProcess::Free(process);  // pinned: destroyed now, the record goes with the pin
-    process->Unpin();
-    if (object->refCount <= 0) DestroyObject(object);
-    DropClass(std::move(cls));
+    finish();
     return result;
 }
 

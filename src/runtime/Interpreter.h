@@ -20,7 +20,7 @@ struct TfObject;
 void Execute(TProcess& process);
 
 // Runs object's destructor once, with the default budget, in a process of its own, and
-// frees the process.
+// frees the process. Raises "Stack Overflow." (TRunNesting) when runs nest too deep.
 void RunDestructor(TfObject& object);
 
 // How the dispatch loop was built: threaded through a table of label addresses (GCC,

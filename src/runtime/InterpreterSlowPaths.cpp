@@ -23,10 +23,6 @@
 namespace varno {
 namespace {
 
-// The longest text a string concatenation may make; a script that keeps doubling a
-// string stops with a run-time error long before the host runs out of memory.
-constexpr std::size_t kMaxStringBytes = std::size_t{64} << 20;
-
 inline TValue* Cell(const TValue& ref) { return FromRef<TValue>(ref.payload); }
 
 // The host's arithmetic fault texts, in the system's Shift-JIS.

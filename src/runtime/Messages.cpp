@@ -41,7 +41,7 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 void Load(TMessageState& state) {
     state.loaded = true;
     state.table.clear();
-    const auto bytes = ReadFileBytes(HostPath("Kernel\\message.ini", ProgramDir()));
+    const auto bytes = ReadFileBytes(HostPath("Kernel\\message.ini", ProgramDir()), kSettingsFileLimit);
     if (!bytes) return;
     std::vector<std::string> lines = SplitLines(*bytes);
     std::stable_sort(lines.begin(), lines.end(),

@@ -5,6 +5,9 @@
 
 #include "base/Error.h"
 #include "runtime/CaseFold.h"
+#include "runtime/Function.h"
+#include "runtime/Kernel.h"
+#include "runtime/RTTI.h"
 
 namespace varno {
 
@@ -44,5 +47,27 @@ TNativeRoutine TNativeRegistry::find(std::string_view className, std::string_vie
     }
     return nullptr;
 }
+
+bool TNativeRegistry::bindsCleanly(const TRTTI& cls) const {
+    const std::string dotted = FullName(cls);
+    for (const TNativeRecord& record : m_records) {
+        if (!SameText(record.className, dotted) && !SameText(record.className, cls.Name())) continue;
+        const TFunction* function = cls.MethodByName(record.name);
+        if (function == nullptr || function->kind() != TFunctionKind::Native) return false;
+    }
+    return true;
+}
+
+namespace {
+
+struct TBootNativesPart final : TKernelPart {
+    const TNativeRegistry* natives = nullptr;
+};
+
+}  // namespace
+
+void SetBootNatives(const TNativeRegistry* natives) { Kernel().part<TBootNativesPart>().natives = natives; }
+
+const TNativeRegistry* BootNatives() { return Kernel().part<TBootNativesPart>().natives; }
 
 }  // namespace varno

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/Forward.h"
 #include "runtime/Native.h"
 
 namespace varno {
@@ -45,6 +46,12 @@ public:
     // Every native, in registration order.
     const TNativeList& records() const { return m_records; }
 
+    // Whether binding would find every native registered for cls (by its dotted or its
+    // short name) as a native method of cls. A class the registry has no natives for
+    // agrees. The compiled-class cache asks this of a class it loaded, so that a cache
+    // file holding some other class's code is dropped before binding fails on it.
+    bool bindsCleanly(const TRTTI& cls) const;
+
 private:
     // The registry's spelling of className, or null when it is not one of its classes.
     const std::string* knownClass(std::string_view className) const;
@@ -52,5 +59,10 @@ private:
     std::vector<std::string> m_classes;
     TNativeList m_records;
 };
+
+// The registry start-up binds from, named while the kernel classes are compiled (so that
+// the class cache can check what it loads); null outside that time.
+void SetBootNatives(const TNativeRegistry* natives);
+const TNativeRegistry* BootNatives();
 
 }  // namespace varno

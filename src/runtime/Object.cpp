@@ -1,8 +1,10 @@
 // Object pools: construction from a class's pool, lazy destruction, identities.
 #include "runtime/Object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/Interpreter.h"
 #include "runtime/Kernel.h"
@@ -29,6 +31,38 @@ void NoteUnreferenced(TfObject* o) noexcept {
     if (o->poolIndex < cls->m_poolHint) cls->m_poolHint = o->poolIndex;
 }
 
+namespace {
+
+// Objects whose destructors are running, innermost last.
+struct TDestroyingPart final : TKernelPart {
+    std::vector<TfObject*> objects;
+};
+
+std::vector<TfObject*>& Destroying() { return Kernel().part<TDestroyingPart>().objects; }
+
+// Whether NewInstance may take this unreferenced block now. While a destructor runs,
+// objects it creates take free blocks only: destroying a constructed block there would run
+// another destructor from inside this one, and a destructor that makes objects of its own
+// class would cascade without end (each run making two more to destroy).
+bool ReusableNow(const TfObject* o) {
+    if (o->refCount < 0) return true;
+    return o->refCount == 0 && Destroying().empty();
+}
+
+}  // namespace
+
+std::size_t DestroyUnreferenced(TRTTI& cls) {
+    std::size_t destroyed = 0;
+    // By index: a destructor may grow the pool.
+    for (std::size_t i = 0; i < cls.m_pool.size(); ++i) {
+        TfObject* o = FromRef<TfObject>(cls.m_pool[i]);
+        if (o->refCount != 0) continue;
+        DestroyObject(o);
+        ++destroyed;
+    }
+    return destroyed;
+}
+
 TfObject* NewInstance(TRTTI& cls) {
     for (;;) {
         // 1. Only compiled classes are instantiable.
@@ -50,6 +84,8 @@ TfObject* NewInstance(TRTTI& cls) {
         const auto poolSize = static_cast<std::uint32_t>(cls.m_pool.size());
         while (i < poolSize && FromRef<TfObject>(cls.m_pool[i])->refCount > 0) ++i;
         cls.m_poolHint = i;
+        //    Inside a destructor run only free blocks are taken (ReusableNow).
+        while (i < poolSize && !ReusableNow(FromRef<TfObject>(cls.m_pool[i]))) ++i;
         TfObject* o = nullptr;
         if (i == poolSize) {
             o = static_cast<TfObject*>(HeapAlloc(static_cast<std::size_t>(cls.m_instanceSize), THeapKind::Object));
@@ -82,8 +118,18 @@ TfObject* NewInstance(TRTTI& cls) {
 
 void DestroyObject(TfObject* o) {
     TRTTI* cls = o->rtti();
-    // 1. The destructor runs in a process of its own.
-    if (cls->Destructor() != nullptr) RunDestructor(*o);
+    // 1. The destructor runs in a process of its own. An object whose destructor is
+    //    already running (further down the call chain) is not destroyed again.
+    if (cls->Destructor() != nullptr) {
+        std::vector<TfObject*>& destroying = Destroying();
+        if (std::find(destroying.begin(), destroying.end(), o) != destroying.end()) return;
+        destroying.push_back(o);
+        struct TDone {
+            std::vector<TfObject*>& list;
+            ~TDone() { list.pop_back(); }
+        } done{destroying};
+        RunDestructor(*o);
+    }
     // 2. A failing release ends the releasing; the remaining members keep their references.
     const int members = static_cast<int>((cls->m_instanceSize - static_cast<std::int32_t>(sizeof(TfObject))) /
                                          static_cast<std::int32_t>(sizeof(TValue)));

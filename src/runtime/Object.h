@@ -1,8 +1,10 @@
 // TfObject: a script object, one block of a class's pool, and the pool operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "runtime/ScriptMemory.h"
 #include "runtime/Value.h"
 
 namespace varno {
@@ -43,11 +45,20 @@ void DestroyObject(TfObject* o);
 // Keeps the class's free-block hint right when a block's count drops to 0 or below.
 void NoteUnreferenced(TfObject* o) noexcept;
 
+// Destroys every constructed but unreferenced object (count 0) of cls's pool now, as
+// their reuse would, so that what they hold (a string's text) goes back at once instead
+// of when the block is next reused. Returns how many were destroyed.
+std::size_t DestroyUnreferenced(TRTTI& cls);
+
 // Process-wide counters for the statistics line.
 struct TRuntimeCounters {
     std::int64_t liveObjects = 0;    // constructed pool blocks
     std::int64_t liveStrings = 0;    // TfString bodies ("tfstr")
     std::int64_t liveFunctions = 0;  // TFunction objects ("func")
+    // Host bytes of string texts, element lists and hash tables, and their limit
+    // (ScriptMemory.h).
+    std::size_t scriptMemory = 0;
+    std::size_t scriptMemoryLimit = kScriptMemoryLimit;
 };
 TRuntimeCounters& RuntimeCounters();
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runtime/Object.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
+#include "runtime/RunNesting.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/ScriptHeap.h"
 #include "runtime/Trap.h"
@@ -192,6 +194,7 @@ void TProcess::Run(std::int32_t budget) {
     if (m_bp == nullptr || m_halted || m_running) return;
     TProcessGlobals& globals = ProcessGlobals();
     {
+        const TRunNesting nesting;  // raises "Stack Overflow." to the caller, before the run begins
         TRunScope scope(this, m_running, m_outerRun);
         m_suspended = false;
         try {
@@ -218,10 +221,11 @@ void TProcess::Run(std::int32_t budget) {
             if (budget <= 0) globals.preempted = true;
         } catch (const EVarno& e) {
             // The error ends this run only: the text with the trace, then the process dies.
-            const TTraceList trace = Trace();
-            ErrorReport(e.what(), &trace, true);
-            m_errorState = TErrorState::RunTimeError;
-            Kill();
+            endWithError(e.what());
+        } catch (const std::bad_alloc&) {
+            // The host ran out of memory for something the script asked for: a run-time
+            // error like any other, and the host goes on.
+            endWithError(GetMsg("Out of memory."));
         }
     }
     if (m_destroyed && m_stackBase != nullptr) {
@@ -229,6 +233,13 @@ void TProcess::Run(std::int32_t budget) {
         m_stackBase = nullptr;
     }
     if (m_freePending && m_pins <= 0) delete this;
+}
+
+void TProcess::endWithError(const std::string& text) {
+    const TTraceList trace = Trace();
+    ErrorReport(text, &trace, true);
+    m_errorState = TErrorState::RunTimeError;
+    Kill();
 }
 
 // The instructions not executed leave the slice, including those a trap request moved aside.
@@ -275,8 +286,14 @@ void TProcess::Destroy() {
 }
 
 void RunDestructor(TfObject& object) {
+    TRunNesting::Check();  // no process is made for a run that could not begin
     TProcess* process = TProcess::CreateFor(object, {}, object.rtti()->Destructor());
-    process->Run(kRunBudget);
+    try {
+        process->Run(kRunBudget);
+    } catch (...) {
+        TProcess::Free(process);
+        throw;
+    }
     TProcess::Free(process);
 }
 

@@ -59,7 +59,9 @@ public:
     // Executes until the process suspends, halts, errs or has used budget instructions (a
     // budget <= 0 means kRunBudget). A run-time error is shown with the trace, ends the run
     // and kills the process; it never leaves this call. A process that is already running
-    // (further down the call chain) is not entered again.
+    // (further down the call chain) is not entered again. Running out of host memory inside
+    // the run is reported as the run-time error "Out of memory.". When too many runs are
+    // already nested (TRunNesting), raises "Stack Overflow." to the caller without running.
     void Run(std::int32_t budget = kRunBudget);
 
     // The instruction in progress completes and the run returns.
@@ -123,6 +125,8 @@ private:
         m_trapSaved = 0;
     }
     void releaseStack();
+    // Ends the run with a run-time error: the text with the trace, then the process dies.
+    void endWithError(const std::string& text);
     // Calls visit(frame, top) for each frame from the current one to the bottom one; top is
     // the frame's topmost slot (SP for the current frame, the slot just above the inner
     // frame's receiver slot for the others), so the frame's own slots run from top up to

@@ -16,6 +16,11 @@ class TProcess;
 // The budget of one frame's run, and the value of StepBudget that means "no limit".
 constexpr std::int32_t kRunBudget = 123456;
 
+// How many process runs may nest inside one another (a native running a process, a
+// destructor, evaluated text, a collector hook). Each level costs host stack; the limit
+// keeps a script's recursion through the host far from the end of it.
+constexpr std::int32_t kMaxNestedRuns = 200;
+
 struct TProcessGlobals {
     TProcess* currentProcess = nullptr;  // innermost running process; natives use it
     std::int32_t stepBudget = kRunBudget;  // kRunBudget or more: unlimited; 0 or less: stopped
@@ -34,6 +39,9 @@ struct TProcessGlobals {
     IDebugger* debugger = nullptr;
     THeadlessDebugger headlessDebugger;
     TValue* scratch = nullptr;   // the scratch cell (see ScratchValue)
+    // Runs in progress, the outermost included, and how many may nest (see TRunNesting).
+    std::int32_t runDepth = 0;
+    std::int32_t runDepthLimit = kMaxNestedRuns;
 };
 
 // The cell that references point at when they have nowhere better to go

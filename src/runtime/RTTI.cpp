@@ -184,10 +184,19 @@ void TRTTI::WriteTo(TLines& lines, const std::string& indent) {
 
 void TRTTI::DropScriptValues() {
     TResource::DropScriptValues();
-    // Destroying may run destructors that create objects of this class: walk by index.
-    for (std::size_t i = 0; i < m_pool.size(); ++i) {
-        TfObject* o = FromRef<TfObject>(m_pool[i]);
-        if (o->refCount >= 0) DestroyObject(o);
+    // Destroying may run destructors that create objects of this class: walk by index, the
+    // blocks made meanwhile in a few further passes. A destructor that makes objects of its
+    // own class would make them without end; what the last pass leaves stays constructed
+    // (its destructors do not run) and goes with the pool.
+    constexpr int kPasses = 4;
+    std::size_t begin = 0;
+    for (int pass = 0; pass < kPasses && begin < m_pool.size(); ++pass) {
+        const std::size_t end = m_pool.size();
+        for (std::size_t i = begin; i < end; ++i) {
+            TfObject* o = FromRef<TfObject>(m_pool[i]);
+            if (o->refCount >= 0) DestroyObject(o);
+        }
+        begin = end;
     }
 }
 

@@ -1,6 +1,7 @@
 // TRTTI: a script class at run time, and a node of the resource tree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -112,6 +113,7 @@ private:
     friend TfObject* NewInstance(TRTTI& cls);
     friend void DestroyObject(TfObject* o);
     friend void NoteUnreferenced(TfObject* o) noexcept;
+    friend std::size_t DestroyUnreferenced(TRTTI& cls);
 
     TFunction* findMethodSlow(std::int32_t symbol, std::int32_t& cache) const;
     void methodsChanged() {

@@ -75,7 +75,7 @@ public:
     TScriptHeap() { reserve(); }
 
     void* alloc(std::size_t bytes, THeapKind kind) {
-        if (bytes > m_reserved) throw EVarno("Script heap exhausted");
+        if (bytes > m_limit) throw EVarno("Script heap exhausted");
         const std::size_t total = RoundUp(bytes + sizeof(TBlockHeader), kGranule);
         int cls = 0;
         std::size_t size = 0;
@@ -98,7 +98,7 @@ public:
             }
         }
         if (!reused) {
-            if (m_top + size > m_reserved) throw EVarno("Script heap exhausted");
+            if (m_top + size > m_limit) throw EVarno("Script heap exhausted");
             h = m_top;
             commitTo(m_top + size);
             m_top += size;
@@ -160,7 +160,11 @@ public:
         return header->size - sizeof(TBlockHeader);
     }
 
-    THeapStats stats() const noexcept { return {m_reserved, m_committed - kGuard, m_liveBlocks, m_liveBytes}; }
+    THeapStats stats() const noexcept {
+        return {m_reserved, m_committed - kGuard, m_liveBlocks, m_liveBytes, m_top - kGuard, m_limit - kGuard};
+    }
+
+    void setLimit(std::size_t bytes) noexcept { m_limit = bytes > m_reserved - kGuard ? m_reserved : bytes + kGuard; }
 
 private:
     void reserve() {
@@ -175,6 +179,7 @@ private:
         }
         if (m_base == nullptr) throw EVarno("Cannot reserve the script heap");
         m_top = kGuard;
+        m_limit = m_reserved;
         m_committed = kGuard;
         detail::g_heapBase = m_base;
 #ifdef VARNO_LSAN
@@ -209,6 +214,7 @@ private:
 
     std::uint8_t* m_base = nullptr;
     std::size_t m_reserved = 0;
+    std::size_t m_limit = 0;      // the bump pointer stays below this (at most m_reserved)
     std::size_t m_committed = 0;  // offsets below this are readable and writable (above the guard)
     std::size_t m_top = 0;        // bump pointer
     std::vector<std::uint64_t> m_starts;  // one bit per granule: a block header starts here
@@ -226,6 +232,8 @@ TScriptHeap& Heap() {
 }  // namespace
 
 void HeapInit() { (void)Heap(); }
+
+void SetHeapLimit(std::size_t bytes) noexcept { Heap().setLimit(bytes); }
 
 void* HeapAlloc(std::size_t bytes, THeapKind kind) { return Heap().alloc(bytes, kind); }
 

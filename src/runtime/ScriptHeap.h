@@ -69,8 +69,15 @@ struct THeapStats {
     std::size_t committed = 0;   // bytes made readable and writable
     std::size_t liveBlocks = 0;  // blocks allocated and not yet freed
     std::size_t liveBytes = 0;   // their total size, headers included
+    std::size_t used = 0;        // bytes of the region handed out so far (its high-water mark)
+    std::size_t limit = 0;       // how far the region may be handed out (SetHeapLimit)
 };
 THeapStats HeapStats() noexcept;
+
+// Lets the heap hand out at most bytes of its region (at most the reservation): tests
+// lower it to exhaust the heap on purpose. Allocations past it raise "Script heap
+// exhausted" like allocations past the reservation.
+void SetHeapLimit(std::size_t bytes) noexcept;
 
 // Makes the heap exist (reservation and first commit); HeapAlloc does it on demand.
 void HeapInit();

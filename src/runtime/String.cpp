@@ -5,13 +5,20 @@
 #include "runtime/Kernel.h"
 #include "runtime/Object.h"
 #include "runtime/RTTI.h"
+#include "runtime/ScriptMemory.h"
 #include "runtime/Symbols.h"
 #include "runtime/ValueOps.h"
 
 namespace varno {
-TfString::TfString(std::string t) : text(std::move(t)) { ++RuntimeCounters().liveStrings; }
+TfString::TfString(std::string t) : text(std::move(t)) {
+    ChargeScriptMemory(text.size());
+    ++RuntimeCounters().liveStrings;
+}
 
-TfString::~TfString() { --RuntimeCounters().liveStrings; }
+TfString::~TfString() {
+    ReleaseScriptMemory(text.size());
+    --RuntimeCounters().liveStrings;
+}
 
 void SetStringClass(TRTTI* cls) { Kernel().classes().string = cls; }
 

@@ -1,6 +1,7 @@
 // Script strings: objects of classes.lang.String whose "_body" member holds a TfString.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,11 @@
 #include "runtime/Value.h"
 
 namespace varno {
+
+// The longest text an operation may make (concatenation, repeat); a script that keeps
+// doubling a string stops with the run-time error "String too long." long before the
+// host runs out of memory.
+constexpr std::size_t kMaxStringBytes = std::size_t{64} << 20;
 
 // The body of a string object: the text, bytes in the system's code page. Bodies are
 // owned by their string objects' native "_free_body", not by the object's count.

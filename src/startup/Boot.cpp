@@ -25,6 +25,7 @@
 #include "runtime/Kernel.h"
 #include "runtime/KernelClasses.h"
 #include "runtime/Log.h"
+#include "runtime/NativeRegistry.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
 #include "runtime/natives/ScriptRandom.h"
@@ -74,6 +75,15 @@ void BootTree() {
     SetKernelClasses(&object, &array);
     SetGlobalFolder(globals);
 
+    // The natives are known before the classes compile, so that a class loaded from a
+    // cache file that cannot take them is compiled from its source instead.
+    TNativeRegistry natives = NewNativeRegistry();
+    RegisterBuiltNatives(natives);
+    SetBootNatives(&natives);
+    struct TBootNativesEnd {
+        ~TBootNativesEnd() { SetBootNatives(nullptr); }
+    } bootNativesEnd;
+
     Log("Compiling Kernel Resources..");
     kernel.root()->Initialize();
     RecordKernelPatterns();
@@ -81,7 +91,7 @@ void BootTree() {
     Log("Setting Native Interfaces..");
     // The array's element-list field is looked up and kept now that Array is compiled.
     SetKernelClasses(&object, &array);
-    BindNativeTable();
+    BindNatives(natives);
     ProcessGlobals().currentProcess = nullptr;
     BindPageGeneration();
 

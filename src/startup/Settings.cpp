@@ -21,7 +21,7 @@ TSettings& Settings() { return Kernel().part<TSettings>(); }
 
 void TSettings::Load(std::string_view programDir) {
     m_lines.clear();
-    const auto bytes = ReadFileBytes(HostPath(ResolvePath("Kernel\\Cookies.ini", programDir)));
+    const auto bytes = ReadFileBytes(HostPath(ResolvePath("Kernel\\Cookies.ini", programDir)), kSettingsFileLimit);
     if (!bytes) return;
     std::size_t start = 0;
     while (start < bytes->size()) {

@@ -2,7 +2,11 @@
 // print, report and fail with written in their own comments; and evaluation of texts.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <ctime>
+#include <limits>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -15,6 +19,7 @@
 #include "base/Text.h"
 #include "compiler/Compiler.h"
 #include "resources/ClassCache.h"
+#include "resources/ResourceTree.h"
 #include "resources/SystemPath.h"
 #include "runtime/ElementList.h"
 #include "runtime/Eval.h"
@@ -27,7 +32,10 @@
 #include "runtime/Process.h"
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
+#include "runtime/RunNesting.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/ScriptHeap.h"
+#include "runtime/ScriptMemory.h"
 #include "runtime/String.h"
 #include "runtime/ValueOps.h"
 #include "startup/Boot.h"
@@ -307,6 +315,156 @@ TEST_F(Evaluation, ACheckpointedProgramTellsHowFarItGot) {
     fine.Add("$c = 3;");
     EXPECT_EQ(Eval(fine.Text()), kEvalOk);
     EXPECT_EQ(ToText(*GlobalCell("$_exec_checkPoint")), "2");
+}
+
+
+// ---- Hostile scripts: recursion through the host, memory, sizes ----
+
+class Hostile : public Corpus {};
+
+// Every way a run nests inside a run ends at the one nesting limit with "Stack Overflow.",
+// and the runs around it go on. Objects made inside a destructor take only free blocks, so
+// a destructor that makes objects of its own class ends without nesting at all.
+TEST_F(Hostile, RunsNestedThroughTheHostStopAtOneLimit) {
+    struct TCase {
+        const char* path;
+        std::string text;  // "@" stands for the evaluated class's own name
+        bool overflows;
+    };
+    const TCase cases[] = {
+        {"a process running a process of itself",
+         "extends Object; function g() { var q; q = new Process(this, \"g\"); q.exec(); } g(); $done = 1;", true},
+        {"a destructor making objects of its own class",
+         "extends Object; destructor d() { var a, b; a = new @(); b = new @(); }"
+         " x = new @(); x = null; i = 0; while (i < 50) { y = new @(); y = null; i++; } $done = 1;",
+         false},
+    };
+    for (const TCase& c : cases) {
+        TMessageCapture messages;
+        Eval("$done = 0;");
+        std::string text = c.text;
+        const std::string name = "eval" + std::to_string(EvalCount());
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@')) text.replace(at, 1, name);
+        EXPECT_EQ(Eval(text), kEvalOk) << c.path << "\n" << messages.text();
+        EXPECT_EQ(ToText(*GlobalCell("$done")), "1") << c.path;
+        EXPECT_EQ(messages.text().find("Stack Overflow.") != std::string::npos, c.overflows) << c.path;
+        EXPECT_EQ(ProcessGlobals().runDepth, 0) << c.path;
+    }
+
+    // Evaluated text and destructors refuse before they make anything; a run refuses too.
+    TMessageCapture messages;
+    ProcessGlobals().runDepth = ProcessGlobals().runDepthLimit;
+    EXPECT_THROW(Eval("$x = 1;"), ERuntimeError);
+    TProcess* process = TProcess::Create(*NewInstance(*FindClass("classes.lang.Object")));
+    EXPECT_THROW(process->Run(), ERuntimeError);
+    ProcessGlobals().runDepth = 0;
+    TProcess::Free(process);
+    EXPECT_EQ(Eval("$x = 2;"), kEvalOk);
+}
+
+// The limit holds on a thread whose stack is far smaller than the main thread's: the host
+// stack left decides before the count does.
+TEST_F(Hostile, ASmallThreadStackEndsWithAnErrorNotACrash) {
+    struct TArgs {
+        int result = -1;
+        std::string messages;
+    } args;
+    const auto body = [](void* p) -> void* {
+        auto* a = static_cast<TArgs*>(p);
+        TMessageCapture messages;
+        a->result = Eval("extends Object; function g() { var q; q = new Process(this, \"g\"); q.exec(); } g();");
+        a->messages = messages.text();
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::size_t{1} << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &args), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(args.result, kEvalOk);
+    EXPECT_NE(args.messages.find("Stack Overflow."), std::string::npos) << args.messages;
+}
+
+// Each kind of data a script can grow without end fails as a run-time error under a
+// lowered limit, and the next script runs as usual.
+TEST_F(Hostile, ExhaustingMemoryIsARunTimeError) {
+    struct TCase {
+        const char* kind;
+        const char* text;
+        std::size_t memory;  // host bytes the script may add (ScriptMemory.h)
+        std::size_t heap;    // heap bytes it may add
+        const char* message;
+    };
+    constexpr std::size_t kKiB = 1024, kMiB = 1024 * 1024;
+    const TCase cases[] = {
+        {"string texts", "a = new Array(); s = \"x\"; s = s.repeat(100000); while (1) a.add(s + a.size());", 4 * kMiB,
+         32 * kMiB, "Out of memory."},
+        {"array elements", "a = new Array(); while (1) a.add(1);", 256 * kKiB, 32 * kMiB, "Out of memory."},
+        {"hash table entries", "h = new HashTable(); i = 0; while (1) { h.put(i, i); i++; }", 64 * kKiB, 32 * kMiB,
+         "Out of memory."},
+        {"objects", "a = new Array(); while (1) a.add(new Object());", 64 * kMiB, 4 * kMiB, "Script heap exhausted"},
+        {"process stacks",
+         "s = new System(); s.setStackSize(8000000); a = new Array();"
+         " while (1) a.add(new Process(this, \"f\")); function f() {}",
+         64 * kMiB, 32 * kMiB, "Script heap exhausted"},
+    };
+    const std::int32_t stackSize = ProcessGlobals().defaultStackSize;
+    for (const TCase& c : cases) {
+        TMessageCapture messages;
+        SetScriptMemoryLimit(ScriptMemoryUsed() + c.memory);
+        SetHeapLimit(HeapStats().used + c.heap);
+        const int result = Eval(std::string("extends Object; ") + c.text);
+        SetHeapLimit(std::numeric_limits<std::size_t>::max());
+        SetScriptMemoryLimit(kScriptMemoryLimit);
+        ProcessGlobals().defaultStackSize = stackSize;
+        EXPECT_EQ(result, kEvalRunError) << c.kind;
+        EXPECT_NE(messages.text().find(c.message), std::string::npos) << c.kind << "\n" << messages.text();
+        EXPECT_EQ(Eval("$after = 5;"), kEvalOk) << c.kind;
+    }
+}
+
+// repeat builds its result in one go, or refuses at once.
+TEST_F(Hostile, RepeatIsLinearAndBounded) {
+    TMessageCapture messages;
+    EXPECT_EQ(Eval("s = \"ab\"; $r = s.repeat(3) + s.repeat(0) + s.repeat(-2);"), kEvalOk);
+    EXPECT_EQ(ToText(*GlobalCell("$r")), "ababab");
+    const std::clock_t start = std::clock();
+    EXPECT_EQ(Eval("s = \"ab\"; $r = s.repeat(2000000000);"), kEvalRunError);
+    EXPECT_NE(messages.text().find("String too long."), std::string::npos);
+    EXPECT_EQ(Eval("s = \"abc\"; $r = s.repeat(1000000).length();"), kEvalOk);
+    EXPECT_EQ(ToText(*GlobalCell("$r")), "3000000");
+    // A loop of string concatenations would take minutes here.
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 20.0);
+}
+
+// Finding a "$" global among many is a hash lookup: five times the globals cost about five
+// times the work, not twenty-five.
+TEST_F(Hostile, ManyGlobalsCostLinearWork) {
+    const auto makeGlobals = [](const std::string& prefix, int count) {
+        const std::clock_t start = std::clock();
+        for (int i = 0; i < count; ++i) FindOrMakeGlobal("$" + prefix + std::to_string(i));
+        for (int i = 0; i < count; ++i) FindOrMakeGlobal("$" + prefix + std::to_string(i));
+        return static_cast<double>(std::clock() - start) + 1.0;
+    };
+    const double few = makeGlobals("few", 10000);
+    const double many = makeGlobals("many", 50000);
+    EXPECT_LT(many / few, 12.0) << few << " vs " << many;
+    EXPECT_NE(FindOrMakeGlobal("$MANY49999"), nullptr);
+    EXPECT_EQ(FindOrMakeGlobal("$MANY49999"), FindOrMakeGlobal("$many49999")) << "names ignore case";
+}
+
+// A repetition of the grammar has no upper bound: more statements and longer literals
+// than the notation's number 123456 compile.
+TEST_F(Hostile, LongSourcesAndLiteralsCompile) {
+    TMessageCapture messages;
+    std::string source = "extends Object; $n = 0;";
+    for (int i = 0; i < 130000; ++i) source += "$n++;";
+    EXPECT_EQ(Eval(source), kEvalOk) << messages.text();
+    EXPECT_EQ(ToText(*GlobalCell("$n")), "130000");
+    EXPECT_EQ(Eval("$s = \"" + std::string(200000, 'q') + "\"; $n = $s.length();"), kEvalOk) << messages.text();
+    EXPECT_EQ(ToText(*GlobalCell("$n")), "200000");
 }
 
 }  // namespace

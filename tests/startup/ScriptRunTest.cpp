@@ -1,9 +1,12 @@
 // End-to-end runs of varno --headless --script over the script corpus, comparing what they print.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -46,8 +49,10 @@ TRun RunProgram(const fs::path& root, const std::string& arguments) {
 }
 
 // What a script file expects, from its comments: "// out: LINE" (standard output, in
-// order), "// err: TEXT" (to be found in standard error) and "// exit: N" (default 0).
+// order), "// err: TEXT" (to be found in standard error) and "// exit: N" (default 0);
+// "// args: ARGS" adds options to the command line (--frames N bounds the work).
 struct TExpectation {
+    std::string args;
     std::string out;
     std::vector<std::string> err;
     int status = 0;
@@ -60,6 +65,7 @@ TExpectation ReadExpectation(const fs::path& file) {
         if (line.rfind("// out: ", 0) == 0) expectation.out += line.substr(8) + "\n";
         else if (line.rfind("// err: ", 0) == 0) expectation.err.push_back(line.substr(8));
         else if (line.rfind("// exit: ", 0) == 0) expectation.status = std::stoi(line.substr(9));
+        else if (line.rfind("// args: ", 0) == 0) expectation.args = line.substr(9) + " ";
     }
     return expectation;
 }
@@ -81,7 +87,7 @@ TEST_P(ScriptRun, PrintsWhatTheCorpusExpects) {
     const fs::path file = Corpus() / GetParam();
     const TExpectation expected = ReadExpectation(file);
     for (int start = 1; start <= 2; ++start) {  // the second start runs from the compiled-class cache
-        const TRun run = RunProgram(root(), "--script " + Quote(file.string()));
+        const TRun run = RunProgram(root(), expected.args + "--script " + Quote(file.string()));
         EXPECT_EQ(run.status, expected.status) << run.err;
         EXPECT_EQ(run.out, expected.out) << "start " << start;
         for (const std::string& text : expected.err) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
@@ -160,6 +166,82 @@ TEST_F(ScriptRun, ListPrintsEveryBlockOfTheClass) {
     EXPECT_NE(run.out.find("class Listed\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("function f(a)\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(":SCall 1,"), std::string::npos) << run.out;
+}
+
+// Files that are not what they seem: a FIFO without a writer, a device that never ends and
+// a huge sparse file are refused by name at once, whatever they stand in for.
+TEST_F(ScriptRun, FilesThatAreNoRegularFilesOrTooLargeAreRefused) {
+    const fs::path fifo = root() / "fifo.varno";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TRun run = RunProgram(root(), "--script " + Quote(fifo.string()));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("fifo.varno is not a regular file."), std::string::npos) << run.err;
+
+    const fs::path zero = root() / "zero.varno";
+    fs::create_symlink("/dev/zero", zero);
+    run = RunProgram(root(), "--check " + Quote(zero.string()));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("zero.varno is not a regular file."), std::string::npos) << run.err;
+
+    const fs::path sparse = root() / "sparse.varno";
+    test::WriteBytes(sparse, "x = 1;");
+    fs::resize_file(sparse, std::uintmax_t{3} << 30);
+    run = RunProgram(root(), "--script " + Quote(sparse.string()));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("sparse.varno is larger than"), std::string::npos) << run.err;
+
+    // The kernel resource file as a FIFO: the start fails with its name.
+    test::TTempDir program;
+    fs::create_directories(program.path() / "Kernel");
+    ASSERT_EQ(mkfifo((program.path() / "Kernel" / "resource.varnores").c_str(), 0600), 0);
+    test::WriteBytes(program.path() / "ok.varno", "x = 1;");
+    run = RunProgram(program.path(), "--script " + Quote((program.path() / "ok.varno").string()));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("resource.varnores is not a regular file."), std::string::npos) << run.err;
+}
+
+// Cache files that cannot be what they claim are dropped and their classes compiled from
+// source: a FIFO, an endless device, and the cache of another class (same source date).
+TEST_F(ScriptRun, BadCacheFilesAreDroppedAndTheStartGoesOn) {
+    // A kernel of our own whose class sources all carry one date, so that any cache
+    // file's recorded date matches any class.
+    test::TTempDir program;
+    fs::copy(fs::path(VARNO_TEST_DATA) / ".." / ".." / "Kernel", program.path() / "Kernel",
+             fs::copy_options::recursive);
+    const auto date = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : fs::recursive_directory_iterator(program.path() / "Kernel")) {
+        if (entry.path().extension() == ".varno") fs::last_write_time(entry.path(), date);
+    }
+    const fs::path script = program.path() / "hello.varno";
+    test::WriteBytes(script, "t = \"ab\";\r\nprint(t.repeat(2));\r\n");
+    TRun run = RunProgram(program.path(), "--script " + Quote(script.string()));
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.out, "abab\n");
+
+    const fs::path temp = program.path() / "Temp";
+    const fs::path object = temp / "c123_kernelclasseslangObjectvarno";
+    const fs::path string = temp / "c123_kernelclasseslangStringvarno";
+    const fs::path array = temp / "c123_kernelclasseslangArrayvarno";
+    const fs::path process = temp / "c123_kernelclasseslangProcessvarno";
+    ASSERT_TRUE(fs::exists(object) && fs::exists(string) && fs::exists(array) && fs::exists(process));
+    // String's cache holds Object's class and the other way round.
+    const std::string objectBytes = test::ReadBytes(object);
+    test::WriteBytes(object, test::ReadBytes(string));
+    test::WriteBytes(string, objectBytes);
+    fs::remove(array);
+    ASSERT_EQ(mkfifo(array.c_str(), 0600), 0);
+    fs::remove(process);
+    fs::create_symlink("/dev/zero", process);
+
+    for (int start = 1; start <= 2; ++start) {  // the second start finds the caches rewritten
+        run = RunProgram(program.path(), "--script " + Quote(script.string()));
+        EXPECT_EQ(run.status, 0) << "start " << start << "\n" << run.err;
+        EXPECT_EQ(run.out, "abab\n") << "start " << start;
+        EXPECT_EQ(run.err, "") << "start " << start;
+    }
+    EXPECT_TRUE(fs::is_regular_file(array));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(process)));
+    EXPECT_NE(test::ReadBytes(object), test::ReadBytes(string));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "base/Error.h"
 #include "runtime/Log.h"
+#include "runtime/ScriptMemory.h"
 #include "runtime/String.h"
 #include "runtime/ValueOps.h"
 #include "runtime/natives/NativeSupport.h"
@@ -31,6 +32,7 @@ TAbstractHashtable::~TAbstractHashtable() {
             ReleaseQuietly(entry.key);
             ReleaseQuietly(entry.value);
         }
+        ReleaseScriptMemory(bucket.size() * sizeof(TEntry));
     }
 }
 
@@ -66,7 +68,13 @@ void TAbstractHashtable::put(const TValue& key, const TValue& value) {
     std::int32_t at = lookup(key);
     auto& bucket = m_buckets[static_cast<std::size_t>(m_lastBucket)];
     if (at < 0) {
-        bucket.push_back(TEntry{});
+        ChargeScriptMemory(sizeof(TEntry));
+        try {
+            bucket.push_back(TEntry{});
+        } catch (...) {
+            ReleaseScriptMemory(sizeof(TEntry));
+            throw;
+        }
         at = static_cast<std::int32_t>(bucket.size()) - 1;
     }
     TEntry& entry = bucket[static_cast<std::size_t>(at)];
@@ -80,6 +88,7 @@ bool TAbstractHashtable::remove(const TValue& key, TValue& value) {
     auto& bucket = m_buckets[static_cast<std::size_t>(m_lastBucket)];
     const TEntry entry = bucket[static_cast<std::size_t>(at)];
     bucket.erase(bucket.begin() + at);
+    ReleaseScriptMemory(sizeof(TEntry));
     value = entry.value;
     Release(entry.key);
     return true;

@@ -8,9 +8,12 @@
 #include "base/Text.h"
 #include "runtime/ElementList.h"
 #include "runtime/Kernel.h"
+#include "runtime/Messages.h"
 #include "runtime/NativeRegistry.h"
 #include "runtime/Object.h"
 #include "runtime/RTTI.h"
+#include "runtime/RuntimeError.h"
+#include "runtime/ScriptMemory.h"
 #include "runtime/String.h"
 #include "runtime/Symbols.h"
 #include "runtime/natives/CoreNatives.h"
@@ -81,10 +84,32 @@ void NativeStrcat(TValue* slot, std::int32_t n, std::int32_t) {
     std::string scratch;
     const std::string_view text = ReceiverText(call.receiver(), scratch);
     const std::string tail = ToText(call.arg(1));
+    if (text.size() + tail.size() > kMaxStringBytes) throw ERuntimeError(GetMsg("String too long."));
     std::string joined;
     joined.reserve(text.size() + tail.size());
     joined.append(text).append(tail);
     SetStringResult(call, joined);
+}
+
+// native_repeat(n): the text n times (nothing for n < 1), built once; "String too long."
+// before anything is built when the result would pass the string limit.
+void NativeRepeat(TValue* slot, std::int32_t n, std::int32_t) {
+    TNativeCall call(slot, n);
+    std::string scratch;
+    const std::string_view text = ReceiverText(call.receiver(), scratch);
+    const std::int32_t times = call.has(1) ? ToInt(call.arg(1)) : 0;
+    if (times < 1 || text.empty()) {
+        SetStringResult(call, std::string_view());
+        return;
+    }
+    if (text.size() > kMaxStringBytes / static_cast<std::size_t>(times)) {
+        throw ERuntimeError(GetMsg("String too long."));
+    }
+    CheckScriptMemory(text.size() * static_cast<std::size_t>(times));
+    std::string repeated;
+    repeated.reserve(text.size() * static_cast<std::size_t>(times));
+    for (std::int32_t i = 0; i < times; ++i) repeated.append(text);
+    SetStringResult(call, repeated);
 }
 
 // native_substring(start [, end]): bytes start .. end - 1 by the copy rule.
@@ -232,6 +257,7 @@ void RegisterStringNatives(TNativeRegistry& natives) {
     natives.add(kString, "_n_wlength", NativeWLength);
     natives.add(kString, "native_charAt", NativeCharAt);
     natives.add(kString, "_n_split", NativeSplit);
+    natives.add(kString, "native_repeat", NativeRepeat);
 }
 
 }  // namespace varno
