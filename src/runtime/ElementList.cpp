@@ -22,7 +22,7 @@ void TElementList::makeRoom() {
     m_cells.reserve(m_cells.empty() ? 8 : m_cells.capacity() * 2);
 }
 
-void TElementList::add(const TValue& v) {
+TValue* TElementList::newCell(const TValue& v) {
     ChargeScriptMemory(sizeof(TValue*));
     TValue* cell = nullptr;
     try {
@@ -34,26 +34,19 @@ void TElementList::add(const TValue& v) {
         throw;
     }
     AddRef(*cell);
-    m_cells.push_back(cell);  // room was made above: cannot fail
     ++ListCounters().elements;
     ++ListCounters().cells;
+    return cell;
+}
+
+void TElementList::add(const TValue& v) {
+    TValue* cell = newCell(v);
+    m_cells.push_back(cell);  // room was made by newCell: cannot fail
 }
 
 void TElementList::insert(std::int32_t i, const TValue& v) {
-    ChargeScriptMemory(sizeof(TValue*));
-    TValue* cell = nullptr;
-    try {
-        cell = HeapNew<TValue>(v);
-        makeRoom();
-    } catch (...) {
-        HeapDelete(cell);
-        ReleaseScriptMemory(sizeof(TValue*));
-        throw;
-    }
-    AddRef(*cell);
-    m_cells.insert(m_cells.begin() + i, cell);
-    ++ListCounters().elements;
-    ++ListCounters().cells;
+    TValue* cell = newCell(v);
+    m_cells.insert(m_cells.begin() + i, cell);  // room was made by newCell: cannot fail
 }
 
 TValue TElementList::take(std::int32_t i) {

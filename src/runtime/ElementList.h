@@ -37,6 +37,9 @@ public:
 
 private:
     void makeRoom();
+    // A counted cell holding v, charged to the script's memory, with room made for it in
+    // the list; raises (charging nothing) when memory runs out.
+    TValue* newCell(const TValue& v);
 
     std::vector<TValue*> m_cells;
 };

@@ -201,23 +201,25 @@ void TPrjManager::SetCurrentPageFromList() {
     }
 }
 
-TResourceList* TPrjManager::ClassFolder() {
-    if (FindResource("project.classes") == nullptr && FindResource("project") != nullptr) {
-        InsertByName("project.classes", ReadResourceText("<resourcelist name=\"classes\"></resourcelist>"));
+namespace {
+
+// The folder project.name, inserted empty when the project lacks it; none (and the
+// message shown) when no project is open.
+TResourceList* ProjectFolder(const std::string& name, std::string_view missingMessage) {
+    const std::string path = "project." + name;
+    if (FindResource(path) == nullptr && FindResource("project") != nullptr) {
+        InsertByName(path, ReadResourceText("<resourcelist name=\"" + name + "\"></resourcelist>"));
     }
-    TResourceList* folder = FindFolder("project.classes");
-    if (folder == nullptr) ShowMessage("TPrjManager.getClassList :: !?");
+    TResourceList* folder = FindFolder(path);
+    if (folder == nullptr) ShowMessage(missingMessage);
     return folder;
 }
 
-TResourceList* TPrjManager::SoundFolder() {
-    if (FindResource("project.sounds") == nullptr && FindResource("project") != nullptr) {
-        InsertByName("project.sounds", ReadResourceText("<resourcelist name=\"sounds\"></resourcelist>"));
-    }
-    TResourceList* folder = FindFolder("project.sounds");
-    if (folder == nullptr) ShowMessage("TPrjManager.getSoundList :: !?");
-    return folder;
-}
+}  // namespace
+
+TResourceList* TPrjManager::ClassFolder() { return ProjectFolder("classes", "TPrjManager.getClassList :: !?"); }
+
+TResourceList* TPrjManager::SoundFolder() { return ProjectFolder("sounds", "TPrjManager.getSoundList :: !?"); }
 
 std::string TPrjManager::GetParam(std::string_view name) const {
     if (name.empty()) return {};
