@@ -46,6 +46,11 @@ std::string UsageText() {
            "  --stack-size BYTES     the default process stack size\n"
            "  --input FILE           headless: play the keys and mouse events of FILE, one line each,\n"
            "                         such as \"10 key 39 down\", \"60 mouse 120 80\", \"61 press left\"\n"
+           "  --profile FILE         profile the scripts (instructions and time per class, per method,\n"
+           "                         and by call path) and write the table to FILE at the end\n"
+           "  --break FILE:LINE      pause at a source line (repeatable); headless the stack, the\n"
+           "                         variables of every frame and the code there are printed and the\n"
+           "                         run goes on\n"
            "  --verbose              system log lines to standard error\n";
 }
 
@@ -79,6 +84,10 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.listFile = value();
         } else if (arg == "--input") {
             line.inputScript = value();
+        } else if (arg == "--profile") {
+            line.profileFile = value();
+        } else if (arg == "--break") {
+            line.breakpoints.push_back(value());
         } else if (arg == "--stack-size") {
             line.stackSize = parseNumber<std::int64_t>(arg, value());
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varno {
 
@@ -22,6 +23,8 @@ struct TCommandLine {
     std::optional<std::string> listFile;
     std::optional<std::int64_t> stackSize;
     std::optional<std::string> inputScript;  // headless: keys and mouse events played frame by frame
+    std::vector<std::string> breakpoints;    // FILE:LINE, each a pause at a source line
+    std::optional<std::string> profileFile;  // the script profiler's report, written at the end
 };
 
 // Parses argv; throws EVarno with a message naming the offending argument.

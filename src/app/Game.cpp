@@ -41,6 +41,8 @@
 #include "startup/SystemNatives.h"
 #include "tools/Captions.h"
 #include "tools/HostTools.h"
+#include "tools/debugger/DebuggerModel.h"
+#include "tools/imgui/DebuggerWindow.h"
 #include "tools/imgui/ToolWindows.h"
 
 namespace varno {
@@ -215,6 +217,92 @@ private:
     std::unique_ptr<TToolWindows> m_windows;
 };
 
+// The debugger of a run. With a window it has its own Dear ImGui window (Window >
+// Debugger, and every pause, which keeps the window responsive in a nested loop of its
+// own); headless it serves --break (each pause is written to standard error and the run
+// goes on) and --profile (the script profiler runs from the first frame, its report is
+// written when the run ends). Without either, a headless run keeps the plain pause.
+class TDebugRun {
+public:
+    TDebugRun(const TCommandLine& line, const THost& host, TSdlWindow* window, TToolsRun* tools,
+              const TInterruptGuard& interrupts)
+        : m_profileFile(line.profileFile) {
+        if (window == nullptr && line.breakpoints.empty() && !line.profileFile) return;
+        TDebuggerSetup setup;
+        // Real time even when the frames run on a stepped clock.
+        setup.clock = &m_clock;
+        setup.debug = host.debug;
+        setup.chrome = host.chrome;
+        // A run of a fixed number of frames has no one to press a button: its pauses are
+        // written out as headless.
+        if (window != nullptr && !line.frames) {
+            setup.windowFree = [window] { return !window->drawing(); };
+            // SIGINT and SIGTERM end a pause as closing the window does.
+            setup.pumpOnce = [window, &interrupts] {
+                const bool open = window->pumpEvents();
+                window->redraw();
+                window->waitForEvent(10);
+                return open && !interrupts.interrupted();
+            };
+            setup.show = [this] { m_window->open(); };
+        }
+        if (tools != nullptr) {
+            TTimeAnalyzer& profiler = tools->tools().profiler();
+            setup.profilerStart = [&profiler] { profiler.reset(); };
+            setup.profilerStop = [&profiler] { profiler.showResults(); };
+        }
+        m_model = std::make_unique<TDebuggerModel>(std::move(setup));
+        for (const std::string& point : line.breakpoints) m_model->addBreakpoint(point);
+        if (window != nullptr) {
+            m_window = std::make_unique<TDebuggerWindow>(*m_model);
+            m_menus = &window->menuActions();
+            m_previousDraw = m_menus->drawTools;
+            m_menus->debugger = [this] { m_window->open(); };
+            m_menus->drawTools = [this] {
+                if (m_previousDraw) m_previousDraw();
+                m_window->draw();
+            };
+        }
+        if (m_profileFile) m_model->scriptProfiler().start();
+    }
+    // The window outlives the debugger: its menus no longer reach it.
+    ~TDebugRun() {
+        if (m_menus == nullptr) return;
+        m_menus->drawTools = std::move(m_previousDraw);
+        m_menus->debugger = {};
+    }
+    TDebugRun(const TDebugRun&) = delete;
+    TDebugRun& operator=(const TDebugRun&) = delete;
+
+    // Every idle pass: breakpoints in classes that a page has loaded since.
+    void idlePass() {
+        if (m_model) m_model->resolveBreakpoints();
+    }
+
+    // The end of the run: the profile's report.
+    void finish() {
+        if (!m_model || !m_profileFile) return;
+        TScriptProfiler& profiler = m_model->scriptProfiler();
+        profiler.stop();
+        std::FILE* out = std::fopen(m_profileFile->c_str(), "wb");
+        if (out == nullptr) {
+            std::fprintf(stderr, "varno: cannot write the profile to %s\n", m_profileFile->c_str());
+            return;
+        }
+        const std::string report = SjisToUtf8(profiler.report());
+        std::fwrite(report.data(), 1, report.size(), out);
+        std::fclose(out);
+    }
+
+private:
+    TSteadyClock m_clock;
+    TMenuActions* m_menus = nullptr;
+    std::function<void()> m_previousDraw;
+    std::optional<std::string> m_profileFile;
+    std::unique_ptr<TDebuggerModel> m_model;
+    std::unique_ptr<TDebuggerWindow> m_window;
+};
+
 // The sound of a run, from the end of start-up to the end of the run: the SDL audio device
 // with a window (the MIDI player beside it), else the headless output, which --wav records.
 class TSoundRun {
@@ -331,6 +419,7 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         else screen.busyEnd();
     };
     const TScopeExit forgetBusyMark([] { PageState().busyMark = {}; });
+    TDebugRun debug(line, host, window.get(), tools ? &*tools : nullptr, interrupts);
     TProcessFrameHost rootRunner;
     rootRunner.setRootProcess(root);
     TFrameLoop loop(host, rootRunner);
@@ -356,14 +445,16 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         MakeInputPlayer(line, std::move(inputScript), window != nullptr, headless.input(), screen);
     std::int64_t pass = 0;
     IClock& clock = *host.clock;
-    schedule.beforePass = [&clock, &tools, &player, &pass, &screen] {
+    schedule.beforePass = [&clock, &tools, &player, &pass, &screen, &debug] {
         SoundTimerTick(clock.nowMs());
         screen.setPageNotReady(Kernel().rootProcess() == nullptr);
         if (tools) tools->tools().idlePass();
+        debug.idlePass();
         if (player) player->playFrame(pass);
         ++pass;
     };
     const std::int64_t passes = DriveFrameLoop(loop, *host.clock, schedule);
+    debug.finish();
     if (line.screenshot) WriteScreenshot(*line.screenshot, window.get(), screen);
     std::fflush(stdout);
     if (line.frames && passes >= *line.frames && run.keepGoing && run.keepGoing()) return kStatusFramesUsed;

@@ -59,24 +59,31 @@ private:
     TProcess*& m_outer;
 };
 
-// Freed stacks of the most common sizes wait here for the next process: creating a
-// process (a destructor runs in one for every reused object that has a destructor) then
-// costs no allocation and no clearing. Only the bottom frame is ever read before it is
-// written, and creation writes all of it.
+// Freed stacks wait here for the next process of the same size: creating a process (a
+// destructor runs in one for every reused object that has a destructor) then costs no
+// allocation and no clearing. Only the bottom frame is ever read before it is written,
+// and creation writes all of it. Keeping them (up to kKeptBytes) also keeps a reference
+// into a dead stack (a script may store one: "y = i++" stores the address of the local
+// i) pointing into a block that is still a stack, so reading it can be answered exactly.
+// The same part knows the processes that own a stack block, for IsDeadStackCell.
 struct TStackCache final : TKernelPart {
-    static constexpr std::size_t kKept = 16;
+    static constexpr std::size_t kKeptBytes = 4u << 20;
     std::vector<std::pair<std::size_t, std::uint8_t*>> blocks;
+    std::size_t bytes = 0;
+    std::vector<const TProcess*> owners;
     ~TStackCache() override {
         for (const auto& block : blocks) HeapFree(block.second);
     }
 };
 TStackCache& StackCache() { return Kernel().part<TStackCache>(); }
 
-std::uint8_t* TakeStack(std::size_t size) {
-    auto& blocks = StackCache().blocks;
+// A stack block of size bytes; its owner is registered by the caller.
+std::uint8_t* TakeStack(TStackCache& cache, std::size_t size) {
+    auto& blocks = cache.blocks;
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
         if (it->first == size) {
             std::uint8_t* block = it->second;
+            cache.bytes -= size;
             blocks.erase(std::next(it).base());
             return block;
         }
@@ -84,14 +91,29 @@ std::uint8_t* TakeStack(std::size_t size) {
     return static_cast<std::uint8_t*>(HeapAlloc(size));
 }
 
-void GiveBackStack(std::uint8_t* block, std::size_t size) {
+// Takes back process's stack block.
+void GiveBackStack(std::uint8_t* block, std::size_t size, const TProcess* process) {
     if (block == nullptr) return;
-    auto& blocks = StackCache().blocks;
-    if (blocks.size() < TStackCache::kKept) {
-        blocks.emplace_back(size, block);
+    TStackCache& cache = StackCache();
+    // The latest process is the likeliest to go first.
+    auto& owners = cache.owners;
+    for (auto it = owners.rbegin(); it != owners.rend(); ++it) {
+        if (*it == process) {
+            owners.erase(std::next(it).base());
+            break;
+        }
+    }
+    if (cache.bytes + size <= TStackCache::kKeptBytes) {
+        cache.blocks.emplace_back(size, block);
+        cache.bytes += size;
     } else {
         HeapFree(block);
     }
+}
+
+bool Inside(const void* cell, const std::uint8_t* block, std::size_t size) {
+    const auto* at = static_cast<const std::uint8_t*>(cell);
+    return at >= block && at < block + size;
 }
 
 }  // namespace
@@ -131,8 +153,10 @@ TProcess* TProcess::CreateFor(TfObject& receiver, std::span<const TValue> args, 
     const std::int64_t size = std::max(wanted, needed);
     if (size > INT32_MAX / 2) throw ERuntimeError(GetMsg("Stack Overflow."));
 
-    auto* stack = TakeStack(static_cast<std::size_t>(size));
+    TStackCache& cache = StackCache();
+    auto* stack = TakeStack(cache, static_cast<std::size_t>(size));
     auto* process = new TProcess();
+    cache.owners.push_back(process);
     process->m_stackSize = static_cast<std::int32_t>(size);
     process->m_stackBase = stack;
     process->m_class = cls;
@@ -184,6 +208,19 @@ void TProcess::Unpin() {
 
 TProcess::~TProcess() { Destroy(); }
 
+bool TProcess::IsDeadStackCell(const TValue* cell) {
+    if (TKernel::current() == nullptr) return false;
+    for (const TProcess* owner : StackCache().owners) {
+        if (!Inside(cell, owner->m_stackBase, static_cast<std::size_t>(owner->m_stackSize))) continue;
+        // Slots from the stack top to the block's end belong to frames; below it, none.
+        return owner->m_killed || cell < owner->m_sp;
+    }
+    for (const auto& block : StackCache().blocks) {
+        if (Inside(cell, block.second, block.first)) return true;
+    }
+    return false;
+}
+
 TFunction* TProcess::currentFunction() const {
     if (m_bp == nullptr || m_bp->function == kNullRef) return nullptr;
     return FromRef<TFunction>(m_bp->function);
@@ -229,7 +266,7 @@ void TProcess::Run(std::int32_t budget) {
         }
     }
     if (m_destroyed && m_stackBase != nullptr) {
-        GiveBackStack(m_stackBase, static_cast<std::size_t>(m_stackSize));
+        GiveBackStack(m_stackBase, static_cast<std::size_t>(m_stackSize), this);
         m_stackBase = nullptr;
     }
     if (m_freePending && m_pins <= 0) delete this;
@@ -280,7 +317,7 @@ void TProcess::Destroy() {
     --ProcessGlobals().processes;
     --ProcessGlobals().stacks;
     if (!m_running) {
-        GiveBackStack(m_stackBase, static_cast<std::size_t>(m_stackSize));
+        GiveBackStack(m_stackBase, static_cast<std::size_t>(m_stackSize), this);
         m_stackBase = nullptr;
     }
 }

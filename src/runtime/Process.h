@@ -112,6 +112,17 @@ public:
     const std::uint32_t* pc() const { return m_pc; }
     // The receiver's class: whose own code the bottom frame runs.
     TRTTI* cls() const { return m_class; }
+    // The frame the process runs now; its caller() chain leads to the bottom frame. Null
+    // without a frame. For the debugger's views of every frame.
+    const TFrame* currentFrame() const { return m_bp; }
+    // The stack top: the last slot in use.
+    const TValue* stackTop() const { return m_sp; }
+
+    // Whether cell lies in a process stack where no frame holds it any more: below its
+    // owner's stack top, in a killed process's stack, or in a freed stack waiting for
+    // reuse. A script can keep such an address ("y = i++" stores a reference to the local
+    // i); reading through it must not see what later calls left there.
+    static bool IsDeadStackCell(const TValue* cell);
     const std::array<std::int32_t, 3>& position() const { return m_position; }
 
 private:

@@ -1,6 +1,7 @@
 // The frame loop's runtime side: the root process and "$_doDraw".
 #include "runtime/ProcessFrameHost.h"
 
+#include "runtime/Collector.h"
 #include "runtime/Kernel.h"
 #include "runtime/NativeContract.h"
 #include "runtime/Process.h"
@@ -10,6 +11,8 @@ namespace varno {
 void TProcessFrameHost::setRootProcess(TProcess* root) { Kernel().setRootProcess(root); }
 
 TProcess* TProcessFrameHost::rootProcess() const { return Kernel().rootProcess(); }
+
+std::string TProcessFrameHost::statisticsLine() { return StatisticsLine(CurrentStatistics()); }
 
 void TProcessFrameHost::setDoDraw(std::int32_t value) { SetGlobal("$_doDraw", TValue::Int(value)); }
 

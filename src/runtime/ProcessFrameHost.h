@@ -19,8 +19,8 @@ public:
     bool hasRoot() override { return rootProcess() != nullptr; }
     void setDoDraw(std::int32_t value) override;
     void runRoot(std::int32_t budget) override;
-    // Empty: the runtime keeps no collector statistics to show.
-    std::string statisticsLine() override { return {}; }
+    // The collector's statistics line of the kernel context's counters.
+    std::string statisticsLine() override;
 };
 
 }  // namespace varno

@@ -13,16 +13,42 @@
 #include "runtime/Symbols.h"
 
 namespace varno {
+namespace {
+
+// Every class of the context, so that a class about to free its pool can find the objects
+// of other classes that still hold its instances.
+struct TClassRegistry final : TKernelPart {
+    std::vector<TRTTI*> classes;
+};
+
+void RegisterClass(TRTTI* cls) {
+    if (TKernel::current() != nullptr) Kernel().part<TClassRegistry>().classes.push_back(cls);
+}
+
+void UnregisterClass(TRTTI* cls) {
+    if (TKernel::current() == nullptr) return;
+    std::vector<TRTTI*>& classes = Kernel().part<TClassRegistry>().classes;
+    for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
+        if (*it == cls) {
+            classes.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+}  // namespace
 
 TRTTI::TRTTI(std::string name, std::string src, std::string category)
     : TResource(std::move(name), std::move(src)), m_category(std::move(category)) {
     m_classValue = TValue::Native(ref());
     if (TAlias::Find(Name()) == nullptr) m_aliased = TAlias::Register(Name(), this);
+    RegisterClass(this);
 }
 
 TRTTI::~TRTTI() {
     Reset();
     if (m_aliased) TAlias::Unregister(Name(), this);
+    UnregisterClass(this);
 }
 
 int TRTTI::MemberIndexOf(std::string_view name) {
@@ -140,7 +166,37 @@ void TRTTI::EnsureNoLiveInstances() const {
     if (!HasNoLiveInstances()) throw EVarno(ClassText() + ": Object still remaining");
 }
 
+bool TRTTI::ownsBlock(TRef ref) const {
+    if (ref == kNullRef) return false;
+    // The block's pool index is read even from a block that is long gone: heap memory
+    // stays readable, and the pool entry decides.
+    const std::uint32_t index = FromRef<TfObject>(ref)->poolIndex;
+    return index < m_pool.size() && m_pool[index] == ref;
+}
+
+void TRTTI::detachHolders() {
+    if (m_pool.empty() || TKernel::current() == nullptr) return;
+    // An object of another class may still hold one of these instances: an object at
+    // count 0 keeps its members until its block is reused, and releases them only then.
+    // Its member is set to null here (the count it held goes with the block), so that the
+    // later release never writes into memory this class has given back.
+    for (TRTTI* holder : Kernel().part<TClassRegistry>().classes) {
+        if (holder == this || holder->m_instanceSize < 0) continue;
+        const auto members = static_cast<int>((holder->m_instanceSize - static_cast<std::int32_t>(sizeof(TfObject))) /
+                                              static_cast<std::int32_t>(sizeof(TValue)));
+        for (TRef block : holder->m_pool) {
+            TfObject* o = FromRef<TfObject>(block);
+            if (o->refCount < 0) continue;
+            for (int i = 0; i < members; ++i) {
+                TValue& v = o->member(i);
+                if (v.tag == tvObject && ownsBlock(v.payload)) v = TValue::Null();
+            }
+        }
+    }
+}
+
 void TRTTI::freePool() {
+    detachHolders();
     for (TRef block : m_pool) {
         TfObject* o = FromRef<TfObject>(block);
         if (o->refCount >= 0) --RuntimeCounters().liveObjects;

@@ -122,7 +122,12 @@ private:
         m_constructorSearched = false;
         m_destructorSearched = false;
     }
+    // Frees every block; first detachHolders.
     void freePool();
+    // Nulls the members of other classes' constructed objects that hold one of this
+    // class's blocks.
+    void detachHolders();
+    bool ownsBlock(TRef ref) const;
 
     std::string m_category;
     TRTTI* m_superClass = nullptr;

@@ -6,6 +6,7 @@
 
 #include "runtime/HostObject.h"
 #include "runtime/Messages.h"
+#include "runtime/Process.h"
 #include "runtime/RTTI.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/String.h"
@@ -37,6 +38,8 @@ std::string Text(const TValue& v, int depth) {
         case tvRef:
             if (depth >= kMaxRefDepth) return "[...]";
             if (!IsHeapRange(v.payload, sizeof(TValue))) return "[]";
+            // A slot no frame holds any more reads as null, not as what a later call left.
+            if (TProcess::IsDeadStackCell(AsCell(v))) return "[" + GetMsg("null") + "]";
             {
                 std::string out = "[";
                 out += Text(*AsCell(v), depth + 1);

@@ -5,6 +5,8 @@
 
 #include "base/Error.h"
 #include "compiler/CompilerHost.h"
+#include "front/LexElem.h"
+#include "front/ResultList.h"
 #include "graphics/pattern/PatCache.h"
 #include "graphics/pattern/PatternResources.h"
 #include "resources/ClassCache.h"
@@ -21,6 +23,7 @@
 #include "resources/project/PrjManager.h"
 #include "resources/project/StartupPage.h"
 #include "runtime/Alias.h"
+#include "runtime/Collector.h"
 #include "runtime/Eval.h"
 #include "runtime/Kernel.h"
 #include "runtime/KernelClasses.h"
@@ -118,6 +121,10 @@ void InstallHostLayers() {
     InstallProjectLayer();
     PageState().loadPatterns = LoadPagePatterns;
     TAlias::SetEnabled(true);
+    SetParserCounters([](TStatistics& counts) {
+        counts.gar = TLexElem::LiveCount();
+        counts.resgar = TResultList::LiveCount();
+    });
 }
 
 void Boot() {

@@ -117,7 +117,8 @@ const TCase kCases[] = {
     {"sub-subst int", "PushThis; SMemberValPtr 2; Push int:5; SubSubst; Deref; Ret", "int:-3"},
     {"add-subst leaves a string alone",
      "LocalValPtr 0; PushString \"s\"; Subst; Pop; LocalValPtr 0; Push int:1; AddSubst; Deref; Ret", "obj:s"},
-    {"add-subst leaves the reference", "LocalValPtr 0; Push int:1; AddSubst; Ret", "ref:[1]"},
+    // The reference names the local of a frame that has returned: it reads as null.
+    {"add-subst leaves the reference", "LocalValPtr 0; Push int:1; AddSubst; Ret", "ref:[null]"},
     {"assignment to this goes nowhere", "PushThis; Push int:4; Subst; Pop; PushThis; Is class:T; Ret", "int:1"},
 
     // Jumps.

@@ -69,6 +69,18 @@ public:
     void InitStep(TInitContext& context) override {
         for (auto& item : m_items) item->InitStep(context);
     }
+    // As a resource folder: its own value, then each child in order.
+    void MarkValues(ICollector& collector) override {
+        TResource::MarkValues(collector);
+        for (auto& item : m_items) item->MarkValues(collector);
+    }
+    void Sweep(ICollector& collector) override {
+        for (auto& item : m_items) item->Sweep(collector);
+    }
+    void ForEach(TResourceIterator& visitor) override {
+        visitor.Visit(*this);
+        for (auto& item : m_items) item->ForEach(visitor);
+    }
 
 private:
     std::vector<std::unique_ptr<TResource>> m_items;

@@ -30,6 +30,10 @@ class TTestGlobal : public TResource {
 public:
     explicit TTestGlobal(std::string name) : TResource(std::move(name), "") {}
     TValue* ValueCell() override { return &cell; }
+    void MarkValues(ICollector& collector) override {
+        TResource::MarkValues(collector);
+        collector.markValue(cell);
+    }
     TValue cell;
 };
 

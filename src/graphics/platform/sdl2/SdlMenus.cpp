@@ -44,6 +44,10 @@ void TSdlWindow::drawMenus() {
             if (m_actions.profiler && ImGui::MenuItem("Profiler..")) m_actions.profiler();
             ImGui::EndMenu();
         }
+        if (m_actions.debugger && ImGui::BeginMenu("Window")) {
+            if (ImGui::MenuItem("Debugger..")) m_actions.debugger();
+            ImGui::EndMenu();
+        }
         if (ImGui::BeginMenu("Help")) {
             if (ImGui::MenuItem("About..")) {
                 if (m_actions.about) {

@@ -143,7 +143,9 @@ void TSdlWindow::render() {
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    m_drawing = true;
     if (!m_fullScreen) drawMenus();
+    m_drawing = false;
     ImGui::Render();
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);

@@ -25,6 +25,7 @@ struct TMenuActions {
     std::string aboutText;               // Help > About.. (the plain box, when about is not set)
     std::function<void()> about;         // Help > About..: the About window of the tools
     std::function<void()> profiler;      // Options > Profiler..: the profiler's result window
+    std::function<void()> debugger;      // Window > Debugger..: the debugger window
     std::function<void()> drawTools;     // draws the tools' windows with the menus, every window frame
     std::function<void()> openPage;      // File > Open Page/Project..: asks for a page file and opens it
     std::function<void()> newPage;       // File > New Page..: asks for a new page file's name
@@ -48,6 +49,9 @@ public:
 
     // Handles the pending events; false once the window has been closed.
     bool pumpEvents();
+    // True while a window frame is being drawn (its menus and tool windows run): a nested
+    // loop started from there cannot draw.
+    bool drawing() const { return m_drawing; }
     // Waits up to ms milliseconds for an event (the idle time between frames).
     void waitForEvent(int ms);
     // The whole window as last presented, menus included.
@@ -110,6 +114,7 @@ private:
     bool m_patternsOpen = false;
     TPatternDialog m_patterns;
     bool m_imgui = false;
+    bool m_drawing = false;
 };
 
 }  // namespace varno
