@@ -34,6 +34,8 @@
 #include "runtime/Upcalls.h"
 #include "runtime/host/headless/HeadlessHost.h"
 #include "runtime/input/Keyboard.h"
+#include "services/dialogs/Dialogs.h"
+#include "services/dialogs/imgui/DialogWindows.h"
 #include "services/input/InputScript.h"
 #include "sound/SoundLayer.h"
 #include "startup/Boot.h"
@@ -389,6 +391,12 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         if (!line.frames) {
             dialogs = std::make_unique<TSdlMessageBox>(*window);
             host.messageBox = dialogs.get();
+            // The script dialogs wait for the user in the window; without one they answer at once.
+            Dialogs().setInteractive(true);
+            window->menuActions().drawOverlays = [shown = window.get()] {
+                const TPoint origin = shown->toWindow({0, 0});
+                DrawScriptDialogs({origin.x, origin.y, shown->scale()});
+            };
         }
     }
     if (run.messages != nullptr) host.messageBox = run.messages;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/AtomicFile.h"
 #include "base/Text.h"
 
 namespace varno {
@@ -152,27 +153,18 @@ std::optional<std::string> ReadFileBytes(const fs::path& path, std::size_t limit
 }
 
 bool WriteFileBytes(const fs::path& path, std::string_view bytes) {
-    fs::path temp = path;
-    temp += ".tmp~";
+    const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") return false;
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    bool ok = false;
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return false;
-        }
+        TAtomicFile file(dirFd, name);
+        ok = file.open() && file.write(bytes.data(), bytes.size()) && file.commit();
     }
-    std::error_code ec;
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    close(dirFd);
+    return ok;
 }
 
 std::filesystem::path ExecutableDir() {

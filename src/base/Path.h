@@ -53,8 +53,9 @@ std::string ReadFailureText(std::string_view name, TReadStatus status, std::size
 // ReadFileLimited with the limit of data files; nothing when the read fails.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::size_t limit = kDataFileLimit);
 
-// Writes bytes to a file through a temporary sibling and a rename, so that a failed write
-// never leaves a half-written file in place of a good one. Returns false on failure.
+// Writes bytes to a file through a temporary sibling, fsync and a rename (TAtomicFile), so
+// that a failed write, a crash or a kill at any moment leaves either the old file or the
+// new one, whole. Returns false on failure.
 bool WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // The folder of the running program's executable (the current directory when it cannot

@@ -14,7 +14,11 @@
 #include "runtime/Log.h"
 #include "runtime/RTTI.h"
 #include "runtime/natives/CoreNatives.h"
+#include "services/ServiceNatives.h"
+#include "services/panels/PanelNatives.h"
+#include "services/web/Ranking.h"
 #include "sound/SoundNatives.h"
+#include "startup/Boot.h"
 #include "startup/SystemNatives.h"
 
 namespace varno {
@@ -95,6 +99,9 @@ void RegisterBuiltNatives(TNativeRegistry& natives) {
     RegisterSoundNatives(natives);     // SoundEffect, BGM, MediaPlayer (sound)
     RegisterSystemNatives(natives);    // System (start-up)
     RegisterWindowNatives(natives);    // Window (the game screen)
+    RegisterServiceNatives(natives);   // files, web ranking, input devices, dialogs (services)
+    SetKernelHashSource(&KernelHashCode);  // the ranking signature mixes it in
+    RegisterPanelNatives(natives);     // Panel (services over graphics)
 }
 
 int BindNatives(const TNativeRegistry& natives) {

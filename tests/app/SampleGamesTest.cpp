@@ -137,6 +137,21 @@ TEST_F(SampleGames, ABadInputFileStopsTheRunWithItsLine) {
     EXPECT_NE(run.err.find("bad.input:3: a key goes down or up, not \"sideways\""), std::string::npos) << run.err;
 }
 
+// A best score asks for the player's name (answered by the input script) and goes to
+// files/hiscore.txt next to the pages; the next run's title shows both.
+TEST_F(SampleGames, ABestScoreAndItsPlayerAreKeptInTheFilesFolder) {
+    const fs::path input = file("best.input");
+    std::ofstream(input) << ReadAll(test::DataPath("games/puzzle.input")) << "\n100 input ok Ann Lee\n";
+    const TRun run = play("puzzle", 300, input, file("best.png"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string kept = ReadAll(m_root.path() / "Usr" / "files" / "hiscore.txt");
+    EXPECT_EQ(kept, "$hiPuzzle=193=Ann Lee\r\n");
+    // Without answers the box closes with "Cancel" and the name stays as it was.
+    const TRun again = play("puzzle", 300, test::DataPath("games/puzzle.input"), file("again.png"));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadAll(m_root.path() / "Usr" / "files" / "hiscore.txt"), kept);
+}
+
 TEST_F(SampleGames, AMissingPageArgumentIsReported) {
     const TRun run = runCommand(Quoted(Program()) + " --headless --root " + Quoted(m_root.path()) + " --frames 5 " +
                                 Quoted(file("nothing.cmml")));

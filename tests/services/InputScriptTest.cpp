@@ -46,7 +46,7 @@ TEST(InputScript, BadLinesAreReportedWithFileAndLine) {
         {"x key 39 down", "in.txt:2: frame must be a whole number, not \"x\""},
         {"-1 key 39 down", "in.txt:2: frame -1 is out of range (0 to 2147483647)"},
         {"10", "in.txt:2: an event must follow the frame number (key, mouse, press or release)"},
-        {"10 jump", "in.txt:2: unknown event \"jump\" (key, mouse, press or release)"},
+        {"10 jump", "in.txt:2: unknown event \"jump\" (key, mouse, press, release, input, select or edit)"},
         {"10 key 39", "in.txt:2: expected \"FRAME key CODE down|up\""},
         {"10 key 300 down", "in.txt:2: key code 300 is out of range (0 to 255)"},
         {"10 key 39 held", "in.txt:2: a key goes down or up, not \"held\""},

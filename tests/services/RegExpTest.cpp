@@ -266,8 +266,9 @@ TEST(BRegExp, BadPatternsRaiseWithTheEnginesMessage) {
         {"s/a/b/e", "unknown flag 'e'"},
         {"abc", "not a regular expression"},
         {"", "not a regular expression"},
-        {"m{a}", "not a regular expression"},
-        {"s/a/\\U$&/", "not supported"},
+        {"m{a", "missing closing delimiter }"},
+        {"s{a}", "missing the replacement's delimiter"},
+        {"s/a/\\Q$&/", "not supported"},
         {"s/a/\\x{100}/", "beyond 0xFF"},
     };
     for (const TBad& c : cases) {
@@ -287,6 +288,49 @@ TEST(BRegExp, BadPatternsRaiseWithTheEnginesMessage) {
         EXPECT_EQ(text, "abc");
         EXPECT_EQ(re.mode(), TBRegExp::EMode::None);
     }
+}
+
+// The Perl forms scripts and resource texts write: case escapes in replacements, bracketing
+// delimiters, and split groups that took no part told apart from empty ones.
+TEST(BRegExp, PerlFormsOfReplacementsAndDelimiters) {
+    struct TCase {
+        std::string_view pattern;
+        std::string_view text;
+        std::string_view result;
+    };
+    const TCase cases[] = {
+        {"s/(\\w+)/\\U$1/", "hello world", "HELLO world"},
+        {"s/(\\w+)/\\U$1\\E!/g", "ab cd", "AB! CD!"},
+        {"s/(\\w+)/\\u$1/g", "ann lee", "Ann Lee"},
+        {"s/(\\w+)/\\u\\L$1/g", "aNN LEE", "Ann Lee"},
+        {"s/(\\w+)/\\l$1/", "ABC", "aBC"},
+        {"s/(\\w+) (\\w+)/\\L$1\\E $2/", "ABC DEF", "abc DEF"},
+        {"s/x/\\U\\x95\\x61a/", "x", "\x95\x61" "A"},  // a double-byte character passes unchanged
+        {"s{a}{b}g", "aXa", "bXb"},
+        {"s{(a)}  {[$1]}", "cat", "c[a]t"},
+        {"s{a{2}}{2}", "caa", "c2"},  // nested braces inside the pattern
+        {"s<a>/b/", "a", "b"},
+        {"s(\\))(p)", "f()", "f(p"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern));
+        TBRegExp re;
+        std::string text(c.text);
+        EXPECT_GT(re.substitute(c.pattern, text), 0);
+        EXPECT_EQ(text, c.result);
+    }
+    TBRegExp re;
+    EXPECT_TRUE(re.match("m{^a(b)}", "abc"));
+    EXPECT_EQ(re.item(1), "b");
+    EXPECT_TRUE(re.match("m[x\\]]", "ax]"));  // an escaped bracket does not close
+    // Split: group 2 takes no part in the first match; its piece is empty but flagged.
+    ASSERT_EQ(re.split("/(,)|(;)/", "a,b;c", -1), 7);
+    EXPECT_EQ(re.item(2), "");
+    EXPECT_TRUE(re.itemUnset(2));
+    EXPECT_FALSE(re.itemUnset(0));
+    EXPECT_FALSE(re.itemUnset(5));
+    EXPECT_EQ(re.item(5), ";");
+    EXPECT_TRUE(re.itemUnset(4));
 }
 
 TEST(BRegExp, WrongFormForTheOperationRaises) {

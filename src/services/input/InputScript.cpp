@@ -7,7 +7,9 @@
 #include <limits>
 #include <sstream>
 
+#include "base/Text.h"
 #include "runtime/host/headless/HeadlessInput.h"
+#include "services/dialogs/Dialogs.h"
 
 namespace varno {
 namespace {
@@ -61,7 +63,20 @@ private:
 
 constexpr std::int64_t kCoordinateLimit = 1 << 20;
 
-TInputEvent ParseLine(const std::vector<std::string_view>& words, const TLineReader& reader) {
+// The text after the first `skip` words of line, without surrounding blanks.
+std::string RestOf(std::string_view line, std::size_t skip) {
+    std::size_t i = 0;
+    for (std::size_t w = 0; w < skip; ++w) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    }
+    std::string_view rest = line.substr(i);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+    return Utf8ToSjis(rest);
+}
+
+TInputEvent ParseLine(std::string_view line, const std::vector<std::string_view>& words, const TLineReader& reader) {
     TInputEvent event;
     event.frame = reader.number(words[0], "frame", 0, std::numeric_limits<std::int32_t>::max());
     if (words.size() < 2) reader.fail("an event must follow the frame number (key, mouse, press or release)");
@@ -85,8 +100,27 @@ TInputEvent ParseLine(const std::vector<std::string_view>& words, const TLineRea
         reader.expectCount(words, 3, verb == "press" ? "press left|right" : "release left|right");
         event.kind = verb == "press" ? TInputEventKind::Press : TInputEventKind::Release;
         event.button = reader.button(words[2]);
+    } else if (verb == "input") {
+        event.kind = TInputEventKind::DialogAnswer;
+        event.dialog = 0;
+        if (words.size() >= 3 && words[2] == "ok") {
+            event.text = RestOf(line, 3);
+        } else if (words.size() == 3 && words[2] == "cancel") {
+            event.ok = false;
+        } else {
+            reader.fail("expected \"FRAME input ok TEXT\" or \"FRAME input cancel\"");
+        }
+    } else if (verb == "select") {
+        reader.expectCount(words, 3, "select 1|2|3|4|close");
+        event.kind = TInputEventKind::DialogAnswer;
+        event.dialog = 1;
+        event.choice = words[2] == "close" ? 0 : static_cast<std::int32_t>(reader.number(words[2], "button", 1, 4));
+    } else if (verb == "edit") {
+        event.kind = TInputEventKind::DialogAnswer;
+        event.dialog = 2;
+        event.text = RestOf(line, 2);
     } else {
-        reader.fail("unknown event \"" + std::string(verb) + "\" (key, mouse, press or release)");
+        reader.fail("unknown event \"" + std::string(verb) + "\" (key, mouse, press, release, input, select or edit)");
     }
     return event;
 }
@@ -107,7 +141,7 @@ TInputScript TInputScript::Parse(std::string_view text, const std::string& fileN
         const std::vector<std::string_view> words = Words(line);
         if (words.empty()) continue;
         const TLineReader reader(fileName, lineNumber);
-        TInputEvent event = ParseLine(words, reader);
+        TInputEvent event = ParseLine(line, words, reader);
         event.line = lineNumber;
         script.m_events.push_back(event);
     }
@@ -130,6 +164,12 @@ TInputPlayer::TInputPlayer(TInputScript script, THeadlessInput& input, TPointerT
 
 void TInputPlayer::playFrame(std::int64_t frame) {
     const std::vector<TInputEvent>& events = m_script.events();
+    if (!m_announced) {
+        m_announced = true;
+        for (const TInputEvent& event : events) {
+            if (event.kind == TInputEventKind::DialogAnswer) Dialogs().expect(static_cast<TDialogKind>(event.dialog));
+        }
+    }
     while (m_next < events.size() && events[m_next].frame <= frame) {
         const TInputEvent& event = events[m_next++];
         TMouseState mouse = m_input.mouse();
@@ -154,6 +194,15 @@ void TInputPlayer::playFrame(std::int64_t frame) {
             m_input.setMouse(mouse);
             if (down && m_pointer.press) m_pointer.press(mouse.x, mouse.y, mouse.left, mouse.right);
             if (!down && m_pointer.release) m_pointer.release(mouse.x, mouse.y, left, !left);
+            break;
+        }
+        case TInputEventKind::DialogAnswer: {
+            TDialogAnswer answer;
+            answer.kind = static_cast<TDialogKind>(event.dialog);
+            answer.ok = event.ok;
+            answer.button = event.choice;
+            answer.text = event.text;
+            Dialogs().deliver(answer);
             break;
         }
         }

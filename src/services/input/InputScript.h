@@ -19,7 +19,7 @@ public:
     explicit EInputScript(const std::string& message) : EVarno(message) {}
 };
 
-enum class TInputEventKind { KeyDown, KeyUp, MouseMove, Press, Release };
+enum class TInputEventKind { KeyDown, KeyUp, MouseMove, Press, Release, DialogAnswer };
 enum class TMouseButton { Left, Right };
 
 // One event: at the start of frame `frame` (0 is the first frame of the run).
@@ -30,6 +30,12 @@ struct TInputEvent {
     std::int32_t x = 0;            // MouseMove: game pixels
     std::int32_t y = 0;
     TMouseButton button = TMouseButton::Left;  // Press, Release
+    // DialogAnswer: 0 the input box, 1 the select box, 2 the text editor; OK or cancel (input
+    // box); the button, 0 for the close box (select box); the text typed (Shift-JIS).
+    std::int32_t dialog = 0;
+    bool ok = true;
+    std::int32_t choice = 0;
+    std::string text;
     int line = 0;                  // the line of the file, for messages
 };
 
@@ -41,7 +47,13 @@ struct TInputEvent {
 //   60 mouse 120 80     # the pointer moves to (120, 80)
 //   61 press left       # the left (or right) button goes down where the pointer is
 //   62 release left
-// "#" starts a comment; blank lines are skipped. Frames need not be in order.
+//   70 input ok Ann Lee # the input box answers "OK" with the text "Ann Lee" (UTF-8 here)
+//   71 input cancel     # ... or "Cancel"
+//   72 select 3         # the select box's button 3 is pressed (close: its close box)
+//   73 edit some text   # the text editor gets the text and closes
+// "#" starts a comment; blank lines are skipped. Frames need not be in order. A dialog
+// opened when its answer has been played takes it at once; one opened with no answer in
+// the rest of the script closes with its cancel status.
 class TInputScript {
 public:
     // Reads text; fileName only names the file in messages. Throws EInputScript.
@@ -77,6 +89,7 @@ private:
     THeadlessInput& m_input;
     TPointerTarget m_pointer;
     std::size_t m_next = 0;
+    bool m_announced = false;  // the dialogs know which answers are to come
 };
 
 }  // namespace varno

@@ -23,6 +23,7 @@ void TBRegExp::forgetResults(EMode mode) {
     m_text.clear();
     m_spans.clear();
     m_pieces.clear();
+    m_unsetPieces.clear();
 }
 
 bool TBRegExp::match(std::string_view pattern, std::string_view text) {
@@ -60,9 +61,11 @@ int TBRegExp::split(std::string_view pattern, std::string_view text, int limit) 
         throw EBRegExpError(std::string(pattern) + ": a substitution cannot be used to split");
     }
     std::vector<std::string> pieces;
-    re.split(text, limit, pieces);
+    std::vector<bool> unset;
+    re.split(text, limit, pieces, &unset);
     m_mode = EMode::AfterSplit;
     m_pieces = std::move(pieces);
+    m_unsetPieces = std::move(unset);
     return static_cast<int>(m_pieces.size());
 }
 
@@ -89,6 +92,11 @@ std::string TBRegExp::item(int i) const {
     if (m_mode == EMode::AfterSplit) return m_pieces[static_cast<std::size_t>(i)];
     const TSpan span = m_spans[static_cast<std::size_t>(i)];
     return m_text.substr(static_cast<std::size_t>(span.start), static_cast<std::size_t>(span.length()));
+}
+
+bool TBRegExp::itemUnset(int i) const {
+    return m_mode == EMode::AfterSplit && i >= 0 && i < static_cast<int>(m_unsetPieces.size()) &&
+           m_unsetPieces[static_cast<std::size_t>(i)];
 }
 
 TSpan TBRegExp::span(int i) const {

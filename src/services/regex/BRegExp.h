@@ -50,6 +50,10 @@ public:
 
     EMode mode() const { return m_mode; }
 
+    // After a split: true when piece i stands for a group that took no part in its match
+    // (item() gives it as an empty text; a caller that can show null should).
+    bool itemUnset(int i) const;
+
     // After a successful match: the byte offsets of group i in the matched text; unset when the
     // group took no part, i is no group, or no match was made. Unlike item(), an empty group
     // that took part gives its (empty) span.
@@ -72,6 +76,7 @@ private:
     std::string m_text;            // the subject of the last match
     std::vector<TSpan> m_spans;    // its groups, empty after a failed match
     std::vector<std::string> m_pieces;  // the pieces of the last split
+    std::vector<bool> m_unsetPieces;    // which of them are groups that took no part
 };
 
 

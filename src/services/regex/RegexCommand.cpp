@@ -3,31 +3,83 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+
 namespace varno {
 
 bool TRegexCommand::match(std::string_view subject, std::vector<TSpan>& spans) const {
     return m_pattern->search(subject, 0, ESearchMode::Normal, spans);
 }
 
+namespace {
+
+enum class ECase { Keep, Upper, Lower };
+
+char ChangeCase(char c, ECase how) {
+    if (how == ECase::Upper && c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+    if (how == ECase::Lower && c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+    return c;
+}
+
+// Appends replacement text under the case escapes in force. Double-byte characters pass
+// unchanged (their second byte may look like an ASCII letter), and a one-letter escape is
+// used up by the first character written, letter or not, as in Perl.
+class TCaseWriter {
+public:
+    explicit TCaseWriter(std::string& out) : m_out(out) {}
+    void setSpan(ECase how) { m_span = how; }
+    void setNext(ECase how) { m_next = how; }
+    void write(std::string_view text) {
+        if (m_span == ECase::Keep && m_next == ECase::Keep) {
+            m_out.append(text);
+            return;
+        }
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
+                m_out += c;
+                m_out += text[++i];
+                m_next = ECase::Keep;
+                continue;
+            }
+            m_out += ChangeCase(c, m_next != ECase::Keep ? m_next : m_span);
+            m_next = ECase::Keep;
+        }
+    }
+
+private:
+    std::string& m_out;
+    ECase m_span = ECase::Keep;
+    ECase m_next = ECase::Keep;
+};
+
+}  // namespace
+
 void TRegexCommand::appendReplacement(std::string_view subject, const std::vector<TSpan>& spans,
                                       std::string& out) const {
+    TCaseWriter writer(out);
     for (const TPart& part : m_replacement) {
         switch (part.kind) {
         case TPart::EKind::Text:
-            out += part.text;
+            writer.write(part.text);
             break;
         case TPart::EKind::Group:
             if (part.group < static_cast<int>(spans.size()) && spans[part.group].matched()) {
                 const TSpan span = spans[part.group];
-                out.append(subject.substr(span.start, span.end - span.start));
+                writer.write(subject.substr(span.start, span.end - span.start));
             }
             break;
         case TPart::EKind::Before:
-            out.append(subject.substr(0, spans[0].start));
+            writer.write(subject.substr(0, spans[0].start));
             break;
         case TPart::EKind::After:
-            out.append(subject.substr(spans[0].end));
+            writer.write(subject.substr(spans[0].end));
             break;
+        case TPart::EKind::Upper: writer.setSpan(ECase::Upper); break;
+        case TPart::EKind::Lower: writer.setSpan(ECase::Lower); break;
+        case TPart::EKind::End: writer.setSpan(ECase::Keep); break;
+        case TPart::EKind::NextUpper: writer.setNext(ECase::Upper); break;
+        case TPart::EKind::NextLower: writer.setNext(ECase::Lower); break;
         }
     }
 }
@@ -64,8 +116,10 @@ int TRegexCommand::substitute(std::string_view subject, std::string& out) const 
     return replaced;
 }
 
-void TRegexCommand::split(std::string_view subject, int limit, std::vector<std::string>& pieces) const {
+void TRegexCommand::split(std::string_view subject, int limit, std::vector<std::string>& pieces,
+                          std::vector<bool>* unset) const {
     pieces.clear();
+    if (unset != nullptr) unset->clear();
     if (subject.empty()) return;
     const TCompiledPattern& pattern = m_splitPattern ? *m_splitPattern : *m_pattern;
     std::vector<TSpan> spans;
@@ -79,6 +133,10 @@ void TRegexCommand::split(std::string_view subject, int limit, std::vector<std::
         if (matchStart < start || matchEnd <= start) break;  // cannot happen; guards the loop
         pieces.emplace_back(subject.substr(start, matchStart - start));
         for (std::size_t g = 1; g < spans.size(); ++g) {
+            if (!spans[g].matched() && unset != nullptr) {
+                unset->resize(pieces.size() + 1, false);
+                unset->back() = true;
+            }
             pieces.emplace_back(spans[g].matched() ? subject.substr(spans[g].start, spans[g].length()) : std::string_view());
         }
         start = matchEnd;
@@ -88,6 +146,7 @@ void TRegexCommand::split(std::string_view subject, int limit, std::vector<std::
     if (limit == 0) {
         while (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
     }
+    if (unset != nullptr) unset->resize(pieces.size(), false);
 }
 
 std::string QuoteRegExp(std::string_view text) {

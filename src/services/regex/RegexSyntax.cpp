@@ -21,16 +21,27 @@ int hexValue(char c) {
 // The second byte of a Shift-JIS double-byte character.
 bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
-// Punctuation may delimit; brackets would call for Perl's nesting rules and are refused.
+// Punctuation may delimit; an opening bracket delimits up to its closing one.
 bool isDelimiter(char c) {
     const auto b = static_cast<unsigned char>(c);
     if (b <= 0x20 || b >= 0x7F) return false;
     if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_') return false;
     switch (c) {
-    case '\\': case '(': case ')': case '[': case ']': case '{': case '}': case '<': case '>':
+    case '\\': case ')': case ']': case '}': case '>':
         return false;
     default:
         return true;
+    }
+}
+
+// The closing bracket of an opening one, or 0 for a plain delimiter.
+char closingBracket(char open) {
+    switch (open) {
+    case '(': return ')';
+    case '[': return ']';
+    case '{': return '}';
+    case '<': return '>';
+    default: return 0;
     }
 }
 
@@ -45,15 +56,25 @@ bool isDelimiter(char c) {
 // so that a kanji such as 0x95 0x5C is matched as itself instead of escaping what follows.
 std::string readPart(std::string_view text, std::size_t& pos, char delimiter, bool inPattern) {
     std::string part;
+    const char close = closingBracket(delimiter);
+    int depth = 0;  // bracket pairs opened inside the part
     while (pos < text.size()) {
         const char c = text[pos];
-        if (c == delimiter) {
+        if (close != 0 && c == delimiter) {
+            ++depth;
+        } else if (close != 0 && c == close) {
+            if (depth == 0) {
+                ++pos;
+                return part;
+            }
+            --depth;
+        } else if (close == 0 && c == delimiter) {
             ++pos;
             return part;
         }
         if (c == '\\' && pos + 1 < text.size()) {
             const char next = text[pos + 1];
-            if (!(inPattern && next == delimiter)) part += '\\';
+            if (!(inPattern && close == 0 && next == delimiter)) part += '\\';
             part += next;
             pos += 2;
             continue;
@@ -69,7 +90,7 @@ std::string readPart(std::string_view text, std::size_t& pos, char delimiter, bo
         part += c;
         ++pos;
     }
-    fail(text, std::string("missing closing delimiter ") + delimiter);
+    fail(text, std::string("missing closing delimiter ") + (close != 0 ? close : delimiter));
 }
 
 // Parses a replacement as read by readPart() into literal runs and group references.
@@ -120,8 +141,13 @@ std::vector<TRegexCommand::TPart> parseReplacement(std::string_view text, std::s
                 literal += static_cast<char>(value);
                 break;
             }
-            case 'U': case 'L': case 'u': case 'l': case 'Q': case 'E':
-                fail(text, std::string("the case-changing escape \\") + e + " is not supported in a replacement");
+            case 'U': addSpecial(TPart::EKind::Upper, 0); break;
+            case 'L': addSpecial(TPart::EKind::Lower, 0); break;
+            case 'E': addSpecial(TPart::EKind::End, 0); break;
+            case 'u': addSpecial(TPart::EKind::NextUpper, 0); break;
+            case 'l': addSpecial(TPart::EKind::NextLower, 0); break;
+            case 'Q':
+                fail(text, "the escape \\Q is not supported in a replacement");
             default:
                 if (e >= '1' && e <= '9') {
                     addSpecial(TPart::EKind::Group, e - '0');
@@ -184,7 +210,16 @@ std::shared_ptr<const TRegexCommand> TRegexCommand::Parse(std::string_view text)
 
     const std::string pattern = readPart(text, pos, delimiter, true);
     std::string replacement;
-    if (command->m_kind == ERegexKind::Substitute) replacement = readPart(text, pos, delimiter, false);
+    if (command->m_kind == ERegexKind::Substitute) {
+        char second = delimiter;
+        if (closingBracket(delimiter) != 0) {
+            // s{pattern}{replacement}: the replacement has its own delimiters, after blanks.
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n')) ++pos;
+            if (pos >= text.size() || !isDelimiter(text[pos])) fail(text, "missing the replacement's delimiter");
+            second = text[pos++];
+        }
+        replacement = readPart(text, pos, second, false);
+    }
 
     TPatternOptions options;
     for (; pos < text.size(); ++pos) {

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "runtime/host/Input.h"
+#include "services/input/SdlControllers.h"
 #include "services/input/SdlKeyState.h"
 
 namespace varno {
 
 class TSdlWindow;
 
-// Joysticks are not read here yet: every stick reads as not plugged in.
+// Joysticks are read through SDL's game-controller layer (services/input/SdlControllers.h).
 class TSdlInput final : public IInput {
 public:
     explicit TSdlInput(TSdlWindow& window) : m_window(window) {}
@@ -17,11 +18,12 @@ public:
     TMouseState mouse() override;
     void moveMouse(std::int32_t x, std::int32_t y) override;
     void showCursor(bool visible) override;
-    std::optional<TJoystickReading> readJoystick(int) override { return std::nullopt; }
+    std::optional<TJoystickReading> readJoystick(int stick) override { return m_sticks.read(stick); }
 
 private:
     TSdlWindow& m_window;
     TSdlKeyState m_keys;
+    TSdlControllers m_sticks;
 };
 
 }  // namespace varno

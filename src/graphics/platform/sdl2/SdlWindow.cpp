@@ -145,6 +145,7 @@ void TSdlWindow::render() {
     ImGui::NewFrame();
     m_drawing = true;
     if (!m_fullScreen) drawMenus();
+    if (m_actions.drawOverlays) m_actions.drawOverlays();
     m_drawing = false;
     ImGui::Render();
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);

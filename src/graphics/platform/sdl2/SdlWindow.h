@@ -29,6 +29,7 @@ struct TMenuActions {
     std::function<void()> drawTools;     // draws the tools' windows with the menus, every window frame
     std::function<void()> openPage;      // File > Open Page/Project..: asks for a page file and opens it
     std::function<void()> newPage;       // File > New Page..: asks for a new page file's name
+    std::function<void()> drawOverlays;  // draws the script dialogs, every window frame, full screen too
 };
 
 // The game is shown scaled by a whole factor: in a window by the chosen one, in full screen

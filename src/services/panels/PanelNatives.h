@@ -1,0 +1,10 @@
+// The natives of the kernel class Panel.
+#pragma once
+
+#include "runtime/Forward.h"
+
+namespace varno {
+
+void RegisterPanelNatives(TNativeRegistry& natives);
+
+}  // namespace varno
