@@ -39,7 +39,13 @@ std::string Text(const TValue& v, int depth) {
             if (depth >= kMaxRefDepth) return "[...]";
             if (!IsHeapRange(v.payload, sizeof(TValue))) return "[]";
             // A slot no frame holds any more reads as null, not as what a later call left.
-            if (TProcess::IsDeadStackCell(AsCell(v))) return "[" + GetMsg("null") + "]";
+            if (TProcess::IsDeadStackCell(AsCell(v))) {
+                // Appended, not "[" + ... + "]": GCC 12 at -O3 warns falsely (-Wrestrict) on that form.
+                std::string out = "[";
+                out += GetMsg("null");
+                out += ']';
+                return out;
+            }
             {
                 std::string out = "[";
                 out += Text(*AsCell(v), depth + 1);
