@@ -92,16 +92,19 @@ bool StartRoot(const char* method) {
     SetObject(state.rootObject, object);
     TProcess* process = TProcess::Create(*object, {}, method);
     Kernel().setRootProcess(process);
+    state.pageRoot = process;
     return true;
 }
 
 }  // namespace
 
 void TPageState::releaseScriptValues() {
-    if (TProcess* root = Kernel().rootProcess()) {
+    // Only a root process the page started is the page's to free.
+    if (TProcess* root = Kernel().rootProcess(); root != nullptr && root == pageRoot) {
         Kernel().setRootProcess(nullptr);
         TProcess::Free(root);
     }
+    pageRoot = nullptr;
     SetNull(rootObject);
 }
 

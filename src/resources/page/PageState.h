@@ -21,6 +21,7 @@ public:
     bool projectOpenedDuringLoad = false;
     bool forceProjectOpen = false;
     TValue rootObject;             // the running page's Boot object (counted), or null
+    TProcess* pageRoot = nullptr;  // the root process the page started (a --script root is not ours)
 
     // The page's pattern images: drops those above the kernel's, initializes usr.patterns
     // and renumbers; true when usr.patterns exists and was initialized. The graphics layer
