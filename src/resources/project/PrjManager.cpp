@@ -68,6 +68,18 @@ std::string TickCount() {
     return std::to_string(static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
 }
 
+// The folder project.name, inserted empty when the project lacks it; none (and the
+// message shown) when no project is open.
+TResourceList* ProjectFolder(const std::string& name, std::string_view missingMessage) {
+    const std::string path = "project." + name;
+    if (FindResource(path) == nullptr && FindResource("project") != nullptr) {
+        InsertByName(path, ReadResourceText("<resourcelist name=\"" + name + "\"></resourcelist>"));
+    }
+    TResourceList* folder = FindFolder(path);
+    if (folder == nullptr) ShowMessage(missingMessage);
+    return folder;
+}
+
 }  // namespace
 
 TPrjManager& PrjManager() { return Kernel().part<TPrjManager>(); }
@@ -200,22 +212,6 @@ void TPrjManager::SetCurrentPageFromList() {
         if (!node->Src().empty() && SamePath(node->Src(), page)) m_currentPageName = node->Name();
     }
 }
-
-namespace {
-
-// The folder project.name, inserted empty when the project lacks it; none (and the
-// message shown) when no project is open.
-TResourceList* ProjectFolder(const std::string& name, std::string_view missingMessage) {
-    const std::string path = "project." + name;
-    if (FindResource(path) == nullptr && FindResource("project") != nullptr) {
-        InsertByName(path, ReadResourceText("<resourcelist name=\"" + name + "\"></resourcelist>"));
-    }
-    TResourceList* folder = FindFolder(path);
-    if (folder == nullptr) ShowMessage(missingMessage);
-    return folder;
-}
-
-}  // namespace
 
 TResourceList* TPrjManager::ClassFolder() { return ProjectFolder("classes", "TPrjManager.getClassList :: !?"); }
 
