@@ -102,7 +102,6 @@ void TSoundManager::install(const TSoundOptions& options) {
 }
 
 void TSoundManager::shutdown() {
-    // Closing the main window tells the player to quit.
     // Closing the main window tells the player to quit (quitPlayer sends it to a player
     // of this run; a player started by other means may still be reading the file).
     if (m_midiUsed && !m_midi.playerRunning()) m_midi.send('X');
@@ -127,16 +126,43 @@ std::filesystem::path TSoundManager::resolve(std::string_view fileName) const {
 
 void TSoundManager::stop() { stopMusic(); }
 
+namespace {
+
+// What tells one state of a sound file from another: its path, size and modification time.
+std::string EffectFileKey(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    const auto time = std::filesystem::last_write_time(file, error);
+    return file.string() + '\n' + std::to_string(size) + '\n' + std::to_string(time.time_since_epoch().count());
+}
+
+}  // namespace
+
+// A file that is already loaded and unchanged on disk gets a new handle to the same samples:
+// games that create their sound effects each time a page or an object starts would otherwise
+// keep a decoded copy per start.
 std::int32_t TSoundManager::loadEffect(std::string_view fileName) {
     const std::filesystem::path file = resolve(fileName);
     if (!IsFile(file)) return 0;
-    const TWavLoader* sound = m_sequencer->LoadEffect(file);
-    if (sound == nullptr) {
-        Log("Sound: " + std::string(fileName) + ": " + m_sequencer->loadMessage());
-        return 0;
+    const std::string key = EffectFileKey(file);
+    const TWavLoader* sound = nullptr;
+    if (const auto known = m_byFile.find(key); known != m_byFile.end()) {
+        sound = known->second;
+    } else {
+        sound = m_sequencer->LoadEffect(file);
+        if (sound == nullptr) {
+            Log("Sound: " + std::string(fileName) + ": " + m_sequencer->loadMessage());
+            return 0;
+        }
+        m_byFile[key] = sound;
+        m_shared[sound].key = key;
     }
-    const std::int32_t handle = m_nextHandle++;
-    if (m_nextHandle <= 0) m_nextHandle = 1;
+    ++m_shared[sound].users;
+    std::int32_t handle = 0;
+    do {  // after a wrap-around, skip handles still in use
+        handle = m_nextHandle++;
+        if (m_nextHandle <= 0) m_nextHandle = 1;
+    } while (m_handles.contains(handle));
     m_handles[handle] = sound;
     return handle;
 }
@@ -149,12 +175,21 @@ void TSoundManager::playEffect(std::int32_t handle, bool loop, std::int32_t volu
     reportDeviceError();
 }
 
+// Freeing always closes the device (every sound stops); the samples go with the last handle.
 void TSoundManager::freeEffect(std::int32_t handle) {
     if (handle == 0) return;
     const auto it = m_handles.find(handle);
     if (it == m_handles.end()) return;
-    m_sequencer->FreeEffect(it->second);
+    const TWavLoader* sound = it->second;
     m_handles.erase(it);
+    const auto shared = m_shared.find(sound);
+    if (--shared->second.users > 0) {
+        m_sequencer->FreeEffect(nullptr);
+        return;
+    }
+    m_byFile.erase(shared->second.key);
+    m_shared.erase(shared);
+    m_sequencer->FreeEffect(sound);
 }
 
 void TSoundManager::playMusic(std::string_view fileName, std::optional<bool> repeat) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/Clock.h"
@@ -104,6 +105,14 @@ private:
     TMidiLink m_midi;
     TSoundCalibration m_calibration;
     std::map<std::int32_t, const TWavLoader*> m_handles;
+    // One decoded copy per sound file (keyed by path, size and modification time) with the
+    // number of handles that use it.
+    struct TSharedEffect {
+        std::string key;
+        std::int32_t users = 0;
+    };
+    std::map<const TWavLoader*, TSharedEffect> m_shared;
+    std::map<std::string, const TWavLoader*> m_byFile;
     std::int32_t m_nextHandle = 1;
     bool m_enabled = true;
     TMusicMode m_mode = TMusicMode::None;

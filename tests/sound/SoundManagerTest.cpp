@@ -53,6 +53,29 @@ TEST_F(SoundManagerTest, EffectHandles) {
     EXPECT_FALSE(sound().sequencer().synth().opened());
 }
 
+// Loading a file again (as every page start does) shares its samples; a handle keeps them
+// until its own free, and a file changed on disk is loaded afresh.
+TEST_F(SoundManagerTest, EffectsOfOneFileShareTheirSamples) {
+    const std::int32_t first = sound().loadEffect("se.wav");
+    const std::int32_t second = sound().loadEffect("se.wav");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(sound().sequencer().effectCount(), 1u);
+    sound().freeEffect(first);
+    EXPECT_FALSE(sound().sequencer().synth().opened());  // freeing still stops every sound
+    EXPECT_EQ(sound().sequencer().effectCount(), 1u);
+    sound().playEffect(second, false, 64);
+    EXPECT_EQ(sound().sequencer().synth().effect(1).volume, 64);
+
+    test::WriteBytes(dir.path() / "se.wav", test::Wav({1, 1, 44100, 8}, std::string(5000, '\x90')));
+    std::filesystem::last_write_time(dir.path() / "se.wav",
+                                     std::filesystem::last_write_time(dir.path() / "se.wav") + std::chrono::seconds(2));
+    const std::int32_t changed = sound().loadEffect("se.wav");
+    EXPECT_EQ(sound().sequencer().effectCount(), 2u);
+    sound().freeEffect(second);
+    sound().freeEffect(changed);
+    EXPECT_EQ(sound().sequencer().effectCount(), 0u);
+}
+
 // With sound off, effects and music do nothing; direct voices and Start still act.
 TEST_F(SoundManagerTest, SoundSwitch) {
     const std::int32_t se = sound().loadEffect("se.wav");
