@@ -433,6 +433,13 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     TFrameLoop loop(host, rootRunner);
     THostWiring wiring(host, loop);
     screen.idlePass = [&loop] { loop.main(); };
+    // Design mode's single steps: the screen's mouse handlers and a page opened for design.
+    screen.singleStep = [&loop] { loop.runFrame(); };
+    PrjManager().runOneFrame = [&loop] { loop.runFrame(); };
+    const TScopeExit forgetSingleStep([&screen] {
+        screen.singleStep = {};
+        PrjManager().runOneFrame = {};
+    });
     screen.publishWindowState(line.fullScreen);
     screen.drawAll();
 

@@ -96,6 +96,37 @@ void TFrameLoop::runBatch() {
     m_host.chrome->setCaption(TWindowKind::Debugger, "0:" + m_timingHistory + m_root.statisticsLine());
 }
 
+void TFrameLoop::runShowingErrors(void (TFrameLoop::*step)()) {
+    try {
+        (this->*step)();
+    } catch (const EInvalidOperation& e) {
+        m_soundStopped = true;
+        m_drawingStopped = true;
+        Log(std::string("Runtim Error:") + e.what());
+        m_host.chrome->showLoaderWindow();
+    } catch (const std::exception& e) {
+        m_soundStopped = true;
+        ShowMessage(std::string("Runtim Error:") + e.what());
+        m_host.chrome->showLoaderWindow();
+    }
+}
+
+void TFrameLoop::runFrame() {
+    ProcessGlobals().preempted = false;
+    if (!m_root.hasRoot() || m_runningFrame || m_inFrame) return;
+    m_runningFrame = true;
+    runShowingErrors(&TFrameLoop::runOneFrame);
+    m_runningFrame = false;
+}
+
+void TFrameLoop::runOneFrame() {
+    SetDrawFlag(true);
+    m_root.setDoDraw(1);
+    m_host.screen->clearSprites();
+    m_root.runRoot(kRunBudget);
+    m_host.screen->drawFrame(m_frameCount);
+}
+
 bool TFrameLoop::main() {
     bool done = false;
     if (m_host.screen->calibrationVisible()) {
@@ -106,18 +137,7 @@ bool TFrameLoop::main() {
         done = true;
     } else {
         m_inFrame = true;
-        try {
-            runBatch();
-        } catch (const EInvalidOperation& e) {
-            m_soundStopped = true;
-            m_drawingStopped = true;
-            Log(std::string("Runtim Error:") + e.what());
-            m_host.chrome->showLoaderWindow();
-        } catch (const std::exception& e) {
-            m_soundStopped = true;
-            ShowMessage(std::string("Runtim Error:") + e.what());
-            m_host.chrome->showLoaderWindow();
-        }
+        runShowingErrors(&TFrameLoop::runBatch);
         m_inFrame = false;
     }
     m_host.pages->carryOutPendingChange();

@@ -45,6 +45,11 @@ public:
     // the next window message before calling again, false to call again at once.
     bool main();
 
+    // One frame at once, outside the schedule, and drawn: the single step of design mode and
+    // of a page opened for design. Nothing happens without a root process or while a frame
+    // (or another single step) runs.
+    void runFrame();
+
     // The frame-rate native: the period is taken only above 9 ms, the cap only above 0.
     void setFrameRate(int period, int cap = 0);
 
@@ -64,6 +69,10 @@ public:
 private:
     bool active();
     void runBatch();
+    void runOneFrame();
+    // Runs a frame step; a run-time error stops sound (and, for an invalid operation,
+    // drawing) and is shown, as the frame loop does.
+    void runShowingErrors(void (TFrameLoop::*step)());
     void recordHistory(std::int64_t due);
 
     THost m_host;
@@ -73,6 +82,7 @@ private:
     int m_framePeriod = 17;
     int m_frameSkipCap = 7;
     bool m_inFrame = false;
+    bool m_runningFrame = false;
     bool m_soundStopped = false;
     bool m_drawingStopped = false;
     std::string m_timingHistory;

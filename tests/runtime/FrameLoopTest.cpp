@@ -242,6 +242,35 @@ TEST_F(FrameLoopTest, ErrorsOutsideRunsStopSoundAndReport) {
     EXPECT_EQ(screen.framesDrawn(), 1);  // never redraws after an invalid operation
 }
 
+// The single step: one drawn frame at once, off the schedule; never inside another step,
+// never without a root; an error is shown as the loop shows it.
+TEST_F(FrameLoopTest, RunFrameRunsOneDrawnFrameAtOnce) {
+    TFrameLoop loop(headless.host(), root);
+    ProcessGlobals().preempted = true;
+    root.duringRun = [&] { loop.runFrame(); };  // a nested step does nothing
+    loop.runFrame();
+    EXPECT_FALSE(ProcessGlobals().preempted);
+    EXPECT_EQ(root.doDraw, (std::vector<int>{1}));
+    EXPECT_EQ(root.drawFlagAtRun, (std::vector<bool>{true}));
+    EXPECT_EQ(root.budgets, (std::vector<std::int32_t>{kRunBudget}));
+    EXPECT_EQ(screen.spriteClears(), 1);
+    EXPECT_EQ(screen.framesDrawn(), 1);
+    EXPECT_EQ(loop.frameCount(), 0) << "a step is not a scheduled frame";
+
+    root.root = false;
+    loop.runFrame();
+    EXPECT_EQ(root.budgets.size(), 1u);
+
+    root.root = true;
+    root.duringRun = [] { throw std::runtime_error("step"); };
+    TMessageCapture messages;
+    loop.runFrame();
+    EXPECT_EQ(messages.text(), "Runtim Error:step\n");
+    root.duringRun = nullptr;
+    loop.runFrame();  // the running flag was cleared by the error
+    EXPECT_EQ(root.budgets.size(), 3u);
+}
+
 TEST_F(FrameLoopTest, ClockJumpFarAheadDoesNotOverflow) {
     TFrameLoop loop(headless.host(), root);
     clock.advance(1e300);
