@@ -197,6 +197,11 @@ public:
         menus.drawTools = [this] { m_windows->draw(); };
         menus.about = [this] { m_tools->openAbout(); };
         menus.profiler = [this] { m_tools->openProfiler(); };
+        // The menus read the main window's captions of the message file (English until
+        // start-up has localized the windows).
+        menus.menuText = [](std::string_view caption) {
+            return SjisToUtf8(MenuLabel(Captions().text(TCaptionWindow::Main, caption)));
+        };
         menus.openPage = [this] { m_tools->files().openFile(); };
         // A new page asked for while the system starts is queued as "##NewPage" and asked
         // for once start-up is done.

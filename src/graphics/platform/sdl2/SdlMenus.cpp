@@ -2,34 +2,46 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <string>
+
 #include "graphics/platform/sdl2/SdlWindow.h"
 
 namespace varno {
 
+// A menu entry's label: the caption table's text for its English caption (plain when there is
+// no table), with the caption as its identity so that a language change keeps menu state.
+std::string TSdlWindow::menuLabel(const char* caption, const char* plain, const char* tail) const {
+    std::string label = m_actions.menuText ? m_actions.menuText(caption) : plain;
+    return label + tail + "###" + caption;
+}
+
 void TSdlWindow::drawMenus() {
+    const auto L = [this](const char* caption, const char* plain, const char* tail = "") {
+        return menuLabel(caption, plain, tail);
+    };
     if (ImGui::BeginMainMenuBar()) {
-        if (ImGui::BeginMenu("File")) {
-            if (m_actions.openPage && ImGui::MenuItem("Open Page/Project..", "Ctrl+O")) m_actions.openPage();
-            if (m_actions.newPage && ImGui::MenuItem("New Page..")) m_actions.newPage();
+        if (ImGui::BeginMenu(L("&File", "File").c_str())) {
+            if (m_actions.openPage && ImGui::MenuItem(L("&Open Page/Project", "Open Page/Project", "..").c_str(), "Ctrl+O")) m_actions.openPage();
+            if (m_actions.newPage && ImGui::MenuItem(L("Add new page to the project", "New Page", "..").c_str())) m_actions.newPage();
             if (m_actions.openPage) ImGui::Separator();
-            if (ImGui::MenuItem("Exit")) m_closed = true;
+            if (ImGui::MenuItem(L("E&xit", "Exit").c_str())) m_closed = true;
             ImGui::EndMenu();
         }
-        if (ImGui::BeginMenu("Options")) {
-            if (ImGui::MenuItem("Sound", nullptr, m_sound)) {
+        if (ImGui::BeginMenu(L("&Options", "Options").c_str())) {
+            if (ImGui::MenuItem(L("&Sound", "Sound").c_str(), nullptr, m_sound)) {
                 m_sound = !m_sound;
                 if (m_actions.sound) m_actions.sound(m_sound);
             }
-            if (m_screen != nullptr && ImGui::BeginMenu("Drawing Method")) {
+            if (m_screen != nullptr && ImGui::BeginMenu(L("&Drawing Method", "Drawing Method").c_str())) {
                 for (int mode = 1; mode <= 3; ++mode) {
-                    const char label[2] = {static_cast<char>('A' + mode - 1), 0};
-                    if (ImGui::MenuItem(label, nullptr, static_cast<int>(m_screen->drawMethod()) == mode)) {
+                    const char caption[3] = {'&', static_cast<char>('A' + mode - 1), 0};
+                    if (ImGui::MenuItem(L(caption, caption + 1).c_str(), nullptr, static_cast<int>(m_screen->drawMethod()) == mode)) {
                         m_screen->setDrawMode(mode);
                     }
                 }
                 ImGui::EndMenu();
             }
-            if (m_screen != nullptr && ImGui::MenuItem("Show Status Bar", nullptr, m_screen->statusBarVisible())) {
+            if (m_screen != nullptr && ImGui::MenuItem(L("Show Status &Bar", "Show Status Bar").c_str(), nullptr, m_screen->statusBarVisible())) {
                 m_screen->setStatusBarVisible(!m_screen->statusBarVisible());
             }
             if (ImGui::BeginMenu("Scale")) {
@@ -44,11 +56,11 @@ void TSdlWindow::drawMenus() {
             if (m_actions.profiler && ImGui::MenuItem("Profiler..")) m_actions.profiler();
             ImGui::EndMenu();
         }
-        if (m_actions.debugger && ImGui::BeginMenu("Window")) {
+        if (m_actions.debugger && ImGui::BeginMenu(L("&Window", "Window").c_str())) {
             if (ImGui::MenuItem("Debugger..")) m_actions.debugger();
             ImGui::EndMenu();
         }
-        if (ImGui::BeginMenu("Help")) {
+        if (ImGui::BeginMenu(L("&Help", "Help").c_str())) {
             if (ImGui::MenuItem("About..")) {
                 if (m_actions.about) {
                     m_actions.about();

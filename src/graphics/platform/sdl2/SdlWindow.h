@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "graphics/platform/sdl2/PatternDialog.h"
 #include "graphics/screen/GameScreen.h"
@@ -30,6 +31,9 @@ struct TMenuActions {
     std::function<void()> openPage;      // File > Open Page/Project..: asks for a page file and opens it
     std::function<void()> newPage;       // File > New Page..: asks for a new page file's name
     std::function<void()> drawOverlays;  // draws the script dialogs, every window frame, full screen too
+    // The menu bar's text (UTF-8) for an English menu caption such as "&File"; unset, the
+    // menus show their plain English names.
+    std::function<std::string(std::string_view caption)> menuText;
 };
 
 // The game is shown scaled by a whole factor: in a window by the chosen one, in full screen
@@ -89,6 +93,7 @@ private:
     // Draws the frame and the menus into the renderer, without presenting.
     void render();
     void drawMenus();
+    std::string menuLabel(const char* caption, const char* plain, const char* tail) const;
     void fitWindow();
     // Where the game's client area lies in the window, and its scale.
     struct TPlacement {
