@@ -69,7 +69,8 @@ std::string SourceLocation(const std::string& systemPath, std::int32_t offset, c
                            std::int32_t shift, TSourceForm form) {
     const auto bytes = ReadFileBytes(HostPath(systemPath), kSourceFileLimit);
     if (!bytes) return displayPath;
-    const std::string text = form == TSourceForm::CrLfLines ? ToCrLfLines(*bytes) : *bytes;
+    const std::string source = SourceText(*bytes);
+    const std::string text = form == TSourceForm::CrLfLines ? ToCrLfLines(source) : source;
     const TLineColumn at = LineColumnAt(text, std::max(0, offset - shift));
     return displayPath + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
@@ -82,7 +83,7 @@ std::optional<std::string> ReadScriptFile(const std::string& file) {
         std::fprintf(stderr, "varno: %s\n", why.c_str());
         return std::nullopt;
     }
-    return std::move(read.bytes);
+    return SourceText(std::move(read.bytes));
 }
 
 bool KernelPresent(const TCommandLine& line) {

@@ -1,8 +1,11 @@
 // Reading and writing resource files as CR LF lines, and finding a text's top element.
 #include "resources/MarkupFile.h"
 
+#include <utility>
+
 #include "base/MessageBox.h"
 #include "base/Path.h"
+#include "base/Text.h"
 #include "resources/FileOpenError.h"
 #include "resources/MarkupError.h"
 #include "runtime/Messages.h"
@@ -49,7 +52,7 @@ std::string ReadTextFile(std::string_view systemPath) {
         ShowMessage(why);
         throw EFileOpenError(why);
     }
-    return ToCrLfLines(read.bytes);
+    return ToCrLfLines(SourceText(std::move(read.bytes)));
 }
 
 void WriteTextFile(std::string_view systemPath, const std::vector<std::string>& lines) {

@@ -30,6 +30,7 @@ TEST(Check, ReportsSyntaxErrorsWithLineAndColumn) {
         {"; x;", 1, "1:1: Syntax Error\n"},
         {"/* comment */\nfunction f() {\n  x = 1;\n  var y;\n}\n", 1, "3:8: Syntax Error\n"},
         {"x = a *= 2;", 1, "1:5: Syntax Error\n"},
+        {"\xEF\xBB\xBFx = \"\xE5\x90\x8D\";\n", 0, ""},  // UTF-8 with a byte-order mark
     };
     test::TTempDir dir;
     const std::string file = (dir.path() / "Sample.varno").string();
