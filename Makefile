@@ -42,8 +42,11 @@ test-release: deps $(RELEASE_BUILD)/build.ninja
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 	ctest --test-dir $(RELEASE_BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
-	./bench/run.sh $(BUILD)
+# Every benchmark and the program itself in the optimised Release build, then one table of
+# ours / Lua ratios (bench/run.sh).
+bench: deps $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target varno $(patsubst bench/%.cpp,%,$(wildcard bench/*_bench.cpp))
+	./bench/run.sh $(RELEASE_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD)

@@ -109,6 +109,12 @@ inline int RunSideBySide(int argc, char** argv, std::span<const TWorkload> workl
         if (scriptMs <= 0 || luaMs <= 0) continue;
         std::printf("%-32s %12.3f %12.3f %14.2f\n", w.name, scriptMs, luaMs, scriptMs / luaMs);
     }
+    // The lines bench/run.sh gathers into one table: RATIO <workload> <script / Lua>.
+    for (const TWorkload& w : workloads) {
+        const double scriptMs = reporter.time(name("script", w));
+        const double luaMs = reporter.time(name("lua", w));
+        if (scriptMs > 0 && luaMs > 0) std::printf("RATIO %s %.3f\n", w.name, scriptMs / luaMs);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/CompiledInfo.h"
+#include "runtime/ForwardPlan.h"
 #include "runtime/HostObject.h"
 #include "runtime/Native.h"
 
@@ -72,6 +73,9 @@ public:
     // Reads the argument and local lists and the code block, and verifies the block.
     void Load(TByteReader& in) override;
 
+    // The interpreter's reading of the code as a forwarding method, made at the first call.
+    TForwardPlan& forwardPlan() { return m_forwardPlan; }
+
 protected:
     TNormalFunction(TFunctionKind kind, TRTTI* owner, std::int32_t name) : TFunction(kind, owner, name) {}
 
@@ -79,6 +83,7 @@ private:
     std::vector<std::string> m_arguments;
     std::vector<std::string> m_locals;
     std::unique_ptr<TCompiledInfo> m_code;
+    TForwardPlan m_forwardPlan;
 };
 
 class TConstructor : public TNormalFunction {

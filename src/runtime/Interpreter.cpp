@@ -368,7 +368,12 @@ void Execute(TProcess& p) {
             TFunction* f = ObjectOf(r)->rtti()->FindMethod(static_cast<std::int32_t>(pc[2]),
                                                           reinterpret_cast<std::int32_t&>(pc[3]));
             if (f != nullptr && f->isByteCode()) [[likely]] {
-                ENTER(static_cast<TNormalFunction*>(f), n, receiver, 4);
+                auto* nf = static_cast<TNormalFunction*>(f);
+                if (nf->forwardPlan().state != TForwardPlan::TState::None) [[unlikely]] {
+                    SLOW(TSlowPaths::Forward(p, nf, n, receiver, pc + 4));
+                    NEXT();
+                }
+                ENTER(nf, n, receiver, 4);
                 NEXT();
             }
         }
@@ -384,7 +389,12 @@ void Execute(TProcess& p) {
             if (pc[2] < methods.size()) [[likely]] {
                 TFunction* f = methods[pc[2]];
                 if (f->isByteCode()) [[likely]] {
-                    ENTER(static_cast<TNormalFunction*>(f), n, receiver, 3);
+                    auto* nf = static_cast<TNormalFunction*>(f);
+                    if (nf->forwardPlan().state != TForwardPlan::TState::None) [[unlikely]] {
+                        SLOW(TSlowPaths::Forward(p, nf, n, receiver, pc + 3));
+                        NEXT();
+                    }
+                    ENTER(nf, n, receiver, 3);
                     NEXT();
                 }
             }
@@ -472,6 +482,20 @@ void Execute(TProcess& p) {
                 pc += 1;
                 NEXT();
             }
+        }
+        if (IsNumberWord(l) && IsNumberWord(r) && (TagOf(l) == tvFloat || TagOf(r) == tvFloat)) {
+            // A float on either side: the quotient of both widened exactly, rounded once.
+            const double a = Widen(l), b = Widen(r);
+            const double q = a / b;
+            const auto f = static_cast<float>(q);
+            if (!std::isfinite(f)) [[unlikely]] {
+                SAVE();
+                TSlowPaths::FloatFault(a, b, q, Op_Div);
+            }
+            Put(sp + 1, FloatWord(f));
+            ++sp;
+            pc += 1;
+            NEXT();
         }
         SLOW(TSlowPaths::Arithmetic(p, Op_Div));
         NEXT();
@@ -590,6 +614,36 @@ void Execute(TProcess& p) {
         SLOW(TSlowPaths::Assignment(p, Op_Subst));
         NEXT();
     }
+// The end of x += v / x -= v: with the statement's Pop in the same step when the budget
+// allows two, as the reference it leaves is dropped at once.
+#define VARNO_UPDATE_DONE()                                                          \
+    if (pc[1] == static_cast<std::uint32_t>(Op_Pop) && avail > 0) {                 \
+        --avail;                                                                     \
+        sp += 2;                                                                     \
+        pc += 2;                                                                     \
+        NEXT();                                                                      \
+    }                                                                                \
+    ++sp;                                                                            \
+    pc += 1;                                                                         \
+    NEXT();
+// x += v / x -= v with numbers on both sides and a float among them: both widened
+// exactly, the result rounded once to single precision, as the arithmetic does.
+#define VARNO_FLOAT_UPDATE(op, opcode)                                               \
+    if (TagOf(target) == tvRef && IsNumberWord(r)) {                                 \
+        TValue* cell = CellOf(target);                                               \
+        const TWord t = Get(cell);                                                   \
+        if (IsNumberWord(t) && (TagOf(t) == tvFloat || TagOf(r) == tvFloat)) {       \
+            const double a = Widen(t), b = Widen(r);                                 \
+            const double exact = a op b;                                             \
+            const auto f = static_cast<float>(exact);                                \
+            if (!std::isfinite(f)) [[unlikely]] {                                    \
+                SAVE();                                                              \
+                TSlowPaths::FloatFault(a, b, exact, opcode == Op_AddSubst ? Op_Add : Op_Sub); \
+            }                                                                        \
+            Put(cell, FloatWord(f));                                                 \
+            VARNO_UPDATE_DONE()                                                      \
+        }                                                                            \
+    }
     CASE(AddSubst) {
         const TWord target = Get(sp + 1);
         const TWord r = Get(sp);
@@ -598,17 +652,10 @@ void Execute(TProcess& p) {
             const TWord t = Get(cell);
             if (TagOf(t) == tvInt) [[likely]] {
                 Put(cell, Word(tvInt, PayloadOf(t) + PayloadOf(r)));
-                if (pc[1] == static_cast<std::uint32_t>(Op_Pop) && avail > 0) {
-                    --avail;  // the reference it leaves is dropped by the statement's Pop
-                    sp += 2;
-                    pc += 2;
-                    NEXT();
-                }
-                ++sp;
-                pc += 1;
-                NEXT();
+                VARNO_UPDATE_DONE()
             }
         }
+        VARNO_FLOAT_UPDATE(+, Op_AddSubst)
         SLOW(TSlowPaths::Assignment(p, Op_AddSubst));
         NEXT();
     }
@@ -620,20 +667,15 @@ void Execute(TProcess& p) {
             const TWord t = Get(cell);
             if (TagOf(t) == tvInt) [[likely]] {
                 Put(cell, Word(tvInt, PayloadOf(t) - PayloadOf(r)));
-                if (pc[1] == static_cast<std::uint32_t>(Op_Pop) && avail > 0) {
-                    --avail;  // the reference it leaves is dropped by the statement's Pop
-                    sp += 2;
-                    pc += 2;
-                    NEXT();
-                }
-                ++sp;
-                pc += 1;
-                NEXT();
+                VARNO_UPDATE_DONE()
             }
         }
+        VARNO_FLOAT_UPDATE(-, Op_SubSubst)
         SLOW(TSlowPaths::Assignment(p, Op_SubSubst));
         NEXT();
     }
+#undef VARNO_FLOAT_UPDATE
+#undef VARNO_UPDATE_DONE
     CASE(Deref) {
         // Only a reference is read through: after "a.this" the top is already a value.
         const TWord ref = Get(sp);

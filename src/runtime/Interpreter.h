@@ -10,6 +10,7 @@
 namespace varno {
 
 class TFunction;
+class TNormalFunction;
 class TProcess;
 struct TfObject;
 
@@ -67,6 +68,13 @@ struct TSlowPaths {
     // Function entry: the frame for f below SP, receiver slot recv with n arguments,
     // returning to returnPc. Raises for a native function and on stack overflow.
     static void Enter(TProcess& p, TFunction* f, std::uint32_t n, TValue* recv, std::uint32_t* returnPc);
+    // A call of f whose plan is not known to be none (ForwardPlan.h): reads the plan at
+    // the first call; for a forwarding method with the budget and stack for its
+    // instructions up to the native, runs them without dispatch (the frame, the pushes,
+    // the native through NativeCall) and then as much of the return as the budget allows,
+    // leaving the rest to the loop. Otherwise Enter. Either way the registers, the counter
+    // and every count are exactly what running the instructions one by one leaves.
+    static void Forward(TProcess& p, TNormalFunction* f, std::uint32_t n, TValue* recv, std::uint32_t* returnPc);
     // A call that ran no byte code: releases the n arguments below slot (SP kept above
     // each one while it is released, for the destructor that may run), leaves SP on slot,
     // whose value is the call's result, and moves on to next.

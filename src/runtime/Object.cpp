@@ -12,6 +12,7 @@
 #include "runtime/Messages.h"
 #include "runtime/RTTI.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/StringDestructor.h"
 #include "runtime/ValueOps.h"
 
 namespace varno {
@@ -120,15 +121,19 @@ void DestroyObject(TfObject* o) {
     TRTTI* cls = o->rtti();
     // 1. The destructor runs in a process of its own. An object whose destructor is
     //    already running (further down the call chain) is not destroyed again.
+    //    The kernel's string destructor, which only frees the text body, is done without
+    //    a process (StringDestructor.h).
     if (cls->Destructor() != nullptr) {
         std::vector<TfObject*>& destroying = Destroying();
         if (std::find(destroying.begin(), destroying.end(), o) != destroying.end()) return;
-        destroying.push_back(o);
-        struct TDone {
-            std::vector<TfObject*>& list;
-            ~TDone() { list.pop_back(); }
-        } done{destroying};
-        RunDestructor(*o);
+        if (!DestroyStringDirectly(*o)) {
+            destroying.push_back(o);
+            struct TDone {
+                std::vector<TfObject*>& list;
+                ~TDone() { list.pop_back(); }
+            } done{destroying};
+            RunDestructor(*o);
+        }
     }
     // 2. A failing release ends the releasing; the remaining members keep their references.
     const int members = static_cast<int>((cls->m_instanceSize - static_cast<std::int32_t>(sizeof(TfObject))) /

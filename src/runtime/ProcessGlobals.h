@@ -42,6 +42,9 @@ struct TProcessGlobals {
     // Runs in progress, the outermost included, and how many may nest (see TRunNesting).
     std::int32_t runDepth = 0;
     std::int32_t runDepthLimit = kMaxNestedRuns;
+    // Calls of methods that only forward to a native run the native directly, charging the
+    // method's instructions (TSlowPaths::Forward); off, they run instruction by instruction.
+    bool forwardNatives = true;
 };
 
 // The cell that references point at when they have nowhere better to go

@@ -29,6 +29,7 @@
 #include "runtime/KernelClasses.h"
 #include "runtime/Log.h"
 #include "runtime/NativeRegistry.h"
+#include "runtime/StringDestructor.h"
 #include "runtime/RTTI.h"
 #include "runtime/String.h"
 #include "runtime/natives/ScriptRandom.h"
@@ -95,6 +96,7 @@ void BootTree() {
     // The array's element-list field is looked up and kept now that Array is compiled.
     SetKernelClasses(&object, &array);
     BindNatives(natives);
+    SetKernelFreeBody(natives.find("classes.lang.String", "_free_body"));
     ProcessGlobals().currentProcess = nullptr;
     BindPageGeneration();
 

@@ -318,6 +318,20 @@ TEST_F(Evaluation, ACheckpointedProgramTellsHowFarItGot) {
 }
 
 
+// An object that keeps the process running its method (as every Char does) goes with that
+// process: freeing a finished Process lets go of its target, so no cycle is left behind.
+TEST_F(Evaluation, AnObjectKeepingItsOwnProcessIsFreedWithIt) {
+    TMessageCapture messages;
+    const char* const round =
+        "extends Object; i = 0; while (i < 50) { o = new classes.game.Char(1, 2); p = new Process(o, \"die\");"
+        " o.onAppear(p); p.exec(); p.free(); i++; }";
+    ASSERT_EQ(Eval(round), kEvalOk) << SjisToUtf8(messages.text());
+    const std::size_t after = HeapStats().liveBlocks;
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(Eval(round), kEvalOk);
+    EXPECT_EQ(HeapStats().liveBlocks, after);
+    EXPECT_EQ(messages.text(), "");
+}
+
 // ---- Hostile scripts: recursion through the host, memory, sizes ----
 
 class Hostile : public Corpus {};
