@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
+  dpkg-dev file
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev libimgui-dev libstb-dev libfreetype-dev
   libpng-dev zlib1g-dev

@@ -1,4 +1,5 @@
 // The default mode: boot the kernel, compose the host and run the frame loop until the run ends.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "services/input/InputScript.h"
 #include "sound/SoundLayer.h"
 #include "startup/Boot.h"
+#include "startup/Directories.h"
 #include "startup/Settings.h"
 #include "startup/SystemNatives.h"
 #include "tools/Captions.h"
@@ -320,7 +322,10 @@ public:
         options.latency = Settings().GetSetting("soundLatency") == "low" ? TSoundLatency::Low : TSoundLatency::Default;
         options.clock = host.clock;
         if (line.wav) options.wavFile = *line.wav;
-        options.programDir = HostPath(ProgramDirectory());
+        // Relative sound names are the project's: an installed copy's is the user's.
+        options.programDir = HostPath(ProjectRootDirectory());
+        options.kernelDir = HostPath("Kernel", RunDirectories().programDir);
+        if (RunDirectories().layout == TDirLayout::UserDirs) options.midiCommandFile = RunDirectories().cacheDir / "sig";
         options.midiPlayer = ExecutableDir() / "varno-midi";
         host.sound = &InstallSoundLayer(options);
         StartSequencer();
@@ -331,17 +336,35 @@ public:
     TSoundRun& operator=(const TSoundRun&) = delete;
 };
 
+// A project file rather than a page: its name ends in ".varnoprj" (any letter case).
+bool IsProjectFileName(std::string_view path) {
+    constexpr std::string_view kExtension = ".varnoprj";
+    if (path.size() < kExtension.size()) return false;
+    const std::string_view tail = path.substr(path.size() - kExtension.size());
+    return std::equal(tail.begin(), tail.end(), kExtension.begin(),
+                      [](char a, char b) { return (a | 0x20) == b; });
+}
+
 // The rest of start-up once the kernel is up: the default project, the editing globals,
 // the start-up page and the window's caption from the project that is open at the end.
 void OpenStartupPage(const TCommandLine& line) {
-    const std::string programDir = ProgramDirectory();
+    // The default project lies below the program directory, or for an installed copy in
+    // the user's copy of it.
+    const std::string projectRoot = ProjectRootDirectory();
     std::optional<std::string> page;
+    std::string project = "Usr\\default.varnoprj";
     if (line.page) page = SystemPath(std::filesystem::absolute(*line.page));
-    const TStartupPage startup = ChooseStartupPage(programDir, page, "Usr\\default.varnoprj");
+    // A project file (opened from a file manager) takes the default project's place, and
+    // its main page opens.
+    if (page && IsProjectFileName(*page)) project = *std::exchange(page, std::nullopt);
+    const TStartupPage startup = ChooseStartupPage(projectRoot, page, project);
     SetGlobal("$_emChar", TValue::Int(1));
     SetGlobal("$_editMode", TValue::Int(1));
     // A page argument that names no file is said so; the project's own first page opens.
-    if (line.page && startup.page != *page) std::fprintf(stderr, "varno: %s does not exist\n", line.page->c_str());
+    std::error_code error;
+    const bool missing =
+        page ? startup.page != *page : line.page && !std::filesystem::is_regular_file(HostPath(project), error);
+    if (missing) std::fprintf(stderr, "varno: %s does not exist\n", line.page->c_str());
     if (!startup.page.empty()) OpenPage(startup.page);
 }
 

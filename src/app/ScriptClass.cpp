@@ -20,7 +20,7 @@
 #include "runtime/RTTI.h"
 #include "runtime/Resource.h"
 #include "startup/Boot.h"
-#include "startup/Settings.h"
+#include "startup/Directories.h"
 
 namespace varno {
 namespace {
@@ -59,9 +59,7 @@ bool StartsWithExtends(std::string_view source) {
     return i + word.size() == source.size() || !IsNameChar(source[i + word.size()]);
 }
 
-void applyRoot(const TCommandLine& line) {
-    if (line.root) SetProgramDir(fs::absolute(*line.root));
-}
+void applyRoot(const TCommandLine& line) { LocateProgramDir(line.root); }
 
 }  // namespace
 
@@ -95,7 +93,7 @@ bool KernelPresent(const TCommandLine& line) {
 bool BootKernel(const TCommandLine& line) {
     applyRoot(line);
     SetLogVerbose(line.verbose);
-    Settings().Load(ProgramDirectory());
+    SetUpDirectories();
     try {
         InstallHostLayers();
         Boot();

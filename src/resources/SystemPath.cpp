@@ -17,6 +17,7 @@ namespace {
 // The directories of the current kernel context.
 struct TPathState final : TKernelPart {
     std::string resourceBaseDir;
+    std::string tempDir;  // empty: Temp under the program directory
     std::vector<std::string> writableRoots;
 };
 
@@ -190,11 +191,18 @@ std::string TempName(std::string_view path, std::string_view prefix) {
             name += c;
         }
     }
-    const std::string tempDir = ResolvePath("Temp", programDir);
+    const std::string tempDir = TempDirectory();
     std::error_code error;
     fs::create_directories(HostPath(tempDir), error);
     return ResolvePath(name, tempDir);
 }
+
+std::string TempDirectory() {
+    const std::string& dir = State().tempDir;
+    return dir.empty() ? ResolvePath("Temp", ProgramDirectory()) : dir;
+}
+
+void SetTempDirectory(std::string dir) { State().tempDir = std::move(dir); }
 
 void AddWritableRoot(std::string dir) { State().writableRoots.push_back(std::move(dir)); }
 
@@ -208,7 +216,7 @@ bool IsWritablePath(std::string_view path) {
     if (!IsAbsolutePath(path)) return false;
     const std::string target = NormalizePath(path);
     auto below = [&](std::string_view root) { return !root.empty() && IsWithin(target, NormalizePath(root)); };
-    if (below(ProgramDirectory()) || below(State().resourceBaseDir)) return true;
+    if (below(ProgramDirectory()) || below(State().resourceBaseDir) || below(State().tempDir)) return true;
     return std::any_of(State().writableRoots.begin(), State().writableRoots.end(), below);
 }
 

@@ -75,12 +75,19 @@ private:
 
 // The compiled-class cache name of a source: its path relative to the program
 // directory, each ".." as "@" and everything but "@", ASCII letters, digits and "_"
-// removed, after prefix, in the Temp directory under the program directory (created
-// when missing). The name never holds a separator, so it always lies in Temp.
+// removed, after prefix, in the cache directory (created when missing). The name never
+// holds a separator, so it always lies in the cache directory.
 std::string TempName(std::string_view path, std::string_view prefix);
 
-// Writes go only below the program directory, the resource base directory and the
-// directories registered here (the open project's). The check is on the normalized text.
+// The cache directory (a system path): the one start-up set, else Temp under the program
+// directory. An installed copy, whose program directory is read-only, keeps its caches
+// in the user's cache directory instead.
+std::string TempDirectory();
+void SetTempDirectory(std::string dir);
+
+// Writes go only below the program directory, the resource base directory, the cache
+// directory start-up set, and the directories registered here (the open project's). The
+// check is on the normalized text.
 void AddWritableRoot(std::string dir);
 void RemoveWritableRoot(std::string_view dir);
 bool IsWritablePath(std::string_view path);

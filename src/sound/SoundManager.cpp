@@ -88,14 +88,16 @@ void TSoundManager::install(const TSoundOptions& options) {
     seq.SetLeadLimit(latency.leadLimit);
     seq.synth().setLatencyOffset(latency.latencyOffset);
     // The tone table of the program directory, else the kernel's.
-    if (!seq.LoadToneTable(resolve("tones.wdt"))) seq.LoadToneTable(resolve("Kernel\\tones.wdt"));
+    if (!seq.LoadToneTable(resolve("tones.wdt"))) {
+        seq.LoadToneTable(options.kernelDir.empty() ? resolve("Kernel\\tones.wdt") : HostPath("tones.wdt", options.kernelDir));
+    }
     // As the main window does at start-up: Play installs the timer's fill and opens the
     // device once; Enable(false) closes it until sound is needed.
     seq.Play();
     reportDeviceError();
     seq.Enable(false);
 
-    m_midi.setCommandFile(resolve("Kernel\\sig"));
+    m_midi.setCommandFile(options.midiCommandFile.empty() ? resolve("Kernel\\sig") : options.midiCommandFile);
     if (!options.midiPlayer.empty() && options.output == TSoundOutput::Device) {
         if (!m_midi.startPlayer(options.midiPlayer)) Log("Sound: cannot start the MIDI player " + options.midiPlayer.string());
     }

@@ -36,6 +36,12 @@ struct TSoundOptions {
     // The program directory (a host path): relative sound file names, "tones.wdt" and the
     // MIDI command file "Kernel/sig" are found there. Empty: the current directory.
     std::filesystem::path programDir;
+    // The kernel's directory, where "tones.wdt" is found when programDir has none
+    // (empty: programDir/Kernel).
+    std::filesystem::path kernelDir;
+    // The MIDI command file (empty: "Kernel/sig" under programDir). An installed copy
+    // keeps it in the user's cache directory.
+    std::filesystem::path midiCommandFile;
     // The MIDI player program to start (empty: none; headless runs start none).
     std::filesystem::path midiPlayer;
 };

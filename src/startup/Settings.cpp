@@ -1,4 +1,4 @@
-// The settings store: lines of key=value from Kernel\Cookies.ini.
+// The settings store: lines of key=value from Kernel\Cookies.ini or the user's copy.
 #include "startup/Settings.h"
 
 #include <algorithm>
@@ -20,8 +20,12 @@ bool HasKey(std::string_view line, std::string_view key) {
 TSettings& Settings() { return Kernel().part<TSettings>(); }
 
 void TSettings::Load(std::string_view programDir) {
+    LoadFile(HostPath(ResolvePath("Kernel\\Cookies.ini", programDir)));
+}
+
+void TSettings::LoadFile(const std::filesystem::path& file) {
     m_lines.clear();
-    const auto bytes = ReadFileBytes(HostPath(ResolvePath("Kernel\\Cookies.ini", programDir)), kSettingsFileLimit);
+    const auto bytes = ReadFileBytes(file, kSettingsFileLimit);
     if (!bytes) return;
     std::size_t start = 0;
     while (start < bytes->size()) {

@@ -1,6 +1,7 @@
-// TSettings: the settings store Kernel\Cookies.ini, key=value lines kept in memory for the run.
+// TSettings: the settings store (Kernel\Cookies.ini, or the user's), key=value lines kept in memory for the run.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ class TSettings final : public TKernelPart {
 public:
     // Reads Kernel\Cookies.ini under programDir (a system path); a missing file is empty.
     void Load(std::string_view programDir);
+    // Reads the store from file (a host path): an installed copy keeps it in the user's
+    // configuration directory. A missing file is empty.
+    void LoadFile(const std::filesystem::path& file);
 
     // The value of the first line "key=value"; "" when there is none.
     std::string Get(std::string_view key) const;

@@ -26,7 +26,9 @@ TStartupPage ChooseStartupPage(std::string_view programDir, const std::optional<
     if (!help.empty()) result.helpFile = help.find("http://") != std::string::npos ? help : ResolvePath(help, programDir);
 
     if (result.page.empty() && !projects.ProjectFile().empty()) {
-        const std::string usr = ResolvePath("Usr", programDir);
+        // The default project's directory is Usr under the program directory; a project
+        // named on the command line keeps its pages beside it.
+        const std::string usr = DirectoryOf(projects.ProjectFile());
         const std::string mainPage = projects.GetParam("mainPage");
         if (TResourceList* list = projects.PageFolder()) {
             if (!mainPage.empty()) {

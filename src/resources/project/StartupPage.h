@@ -16,7 +16,10 @@ struct TStartupPage {
 // Opens defaultProject with the project manager (nothing when it is missing) and chooses
 // the start-up page: commandLinePage when it names an existing file; else the project's
 // "mainPage" entry of its page list (none when the list lacks it); else the first entry.
-// Entries resolve against programDir\Usr. The caption is the project's title and version
+// Entries resolve against the project file's directory (programDir\Usr for the default
+// project; defaultProject may also be an absolute path to another project). programDir
+// is the directory that holds Usr (for an installed copy, the user's copy of it); the
+// help file resolves against it too. The caption is the project's title and version
 // joined, or "Varno System" when both are empty.
 TStartupPage ChooseStartupPage(std::string_view programDir, const std::optional<std::string>& commandLinePage,
                                std::string_view defaultProject);
