@@ -67,6 +67,39 @@ const TWorkload kWorkloads[] = {
      "  while (i < 300) { a.add(i * 7919 % 1000); i++; } a.sort(); return a.get(0) + a.get(299); }\n",
      "function run() local a, i = Array.new(), 0\n"
      "  while i < 300 do a:add(i * 7919 % 1000); i = i + 1 end a:sort() return a:get(0) + a:get(299) end\n"},
+    // A heap sort through get and set: what a game's own sort of a large Array does.
+    {"array heap sort (200000)",
+     "function sift(a, root, last) { var child, t;\n"
+     "  while (root * 2 + 1 <= last) { child = root * 2 + 1;\n"
+     "    if (child < last && a.get(child) < a.get(child + 1)) child++;\n"
+     "    if (a.get(root) < a.get(child)) { t = a.get(root); a.set(root, a.get(child)); a.set(child, t); root = child; }\n"
+     "    else return 0; }\n"
+     "  return 0; }\n"
+     "function run() { var a, i, n, last, t; n = 200000; a = new Array(); i = 0;\n"
+     "  while (i < n) { a.add(i * 7919 % 100003); i++; }\n"
+     "  i = n - 1; while (i >= 0) { sift(a, i, n - 1); i -= 1; }\n"
+     "  last = n - 1; while (last > 0) { t = a.get(0); a.set(0, a.get(last)); a.set(last, t); last -= 1; sift(a, 0, last); }\n"
+     "  return a.get(0) + a.get(n - 1) + a.get(n / 2); }\n",
+     "local function sift(a, root, last)\n"
+     "  while root * 2 + 1 <= last do local child = root * 2 + 1\n"
+     "    if child < last and a:get(child) < a:get(child + 1) then child = child + 1 end\n"
+     "    if a:get(root) < a:get(child) then local t = a:get(root); a:set(root, a:get(child)); a:set(child, t); root = child\n"
+     "    else return 0 end end\n"
+     "  return 0 end\n"
+     "function run() local n, a, i = 200000, Array.new(), 0\n"
+     "  while i < n do a:add(i * 7919 % 100003); i = i + 1 end\n"
+     "  i = n - 1 while i >= 0 do sift(a, i, n - 1); i = i - 1 end\n"
+     "  local last = n - 1 while last > 0 do local t = a:get(0); a:set(0, a:get(last)); a:set(last, t); last = last - 1; sift(a, 0, last) end\n"
+     "  return a:get(0) + a:get(n - 1) + a:get(n // 2) end\n"},
+    {"sieve (200000)",
+     "function run() { var a, i, j, n, c; n = 200000; a = new Array(); i = 0; while (i < n) { a.add(1); i++; }\n"
+     "  a.set(0, 0); a.set(1, 0); i = 2;\n"
+     "  while (i * i < n) { if (a.get(i) == 1) { j = i * i; while (j < n) { a.set(j, 0); j = j + i; } } i++; }\n"
+     "  c = 0; i = 0; while (i < n) { c = c + a.get(i); i++; } return c; }\n",
+     "function run() local n, a, i = 200000, Array.new(), 0 while i < n do a:add(1); i = i + 1 end\n"
+     "  a:set(0, 0); a:set(1, 0); i = 2\n"
+     "  while i * i < n do if a:get(i) == 1 then local j = i * i while j < n do a:set(j, 0); j = j + i end end i = i + 1 end\n"
+     "  local c = 0 i = 0 while i < n do c = c + a:get(i); i = i + 1 end return c end\n"},
     {"string build + substring",
      "function run() { var s, i, n, t; s = \"\"; i = 0; while (i < 500) { s = s + \"ab\"; i++; }\n"
      "  n = 0; i = 0; while (i < 2000) { t = s.substring(i % 900, i % 900 + 3); n = n + t.length(); i++; }\n"
@@ -74,16 +107,32 @@ const TWorkload kWorkloads[] = {
      "function run() local s, i, n = '', 0, 0 while i < 500 do s = s .. 'ab'; i = i + 1 end\n"
      "  i = 0 while i < 2000 do local t = s:sub(i % 900 + 1, i % 900 + 3); n = n + #t; i = i + 1 end\n"
      "  return n end\n"},
-    {"hash table, string keys (500)",
-     "function run() { var h, i, s; h = new HashTable(); i = 0; while (i < 500) { h.put(\"k\" + i, i); i++; }\n"
-     "  s = 0; i = 0; while (i < 500) { s = s + h.get(\"k\" + i); i++; } h.free(); return s; }\n",
-     "function run() local h, i, s = {}, 0, 0 while i < 500 do h['k' .. i] = i; i = i + 1 end\n"
-     "  i = 0 while i < 500 do s = s + h['k' .. i]; i = i + 1 end return s end\n"},
-    {"hash table, integer keys (2000)",
-     "function run() { var h, i, s; h = new LightHashTable(); i = 0; while (i < 2000) { h.put(i, i); i++; }\n"
-     "  s = 0; i = 0; while (i < 2000) { s = s + h.get(i); i++; } h.free(); return s; }\n",
-     "function run() local h, i, s = {}, 0, 0 while i < 2000 do h[i] = i; i = i + 1 end\n"
-     "  i = 0 while i < 2000 do s = s + h[i]; i = i + 1 end return s end\n"},
+    // Cutting a text into words and building a new one from its characters.
+    {"string cut + charAt + concat",
+     "function run() { var s, i, n, w, r; s = \"\"; i = 0; while (i < 200) { s = s + \"word\" + i + \" \"; i++; }\n"
+     "  n = 0; r = \"\"; i = 0;\n"
+     "  while (i < s.length()) { if (s.charAt(i) == 32) n++; else if (s.charAt(i) == 119) r = r.concat(\"w\"); i++; }\n"
+     "  w = s.split(\" \"); return n + w.size() + r.length(); }\n",
+     "function run() local s, i = '', 0 while i < 200 do s = s .. 'word' .. i .. ' '; i = i + 1 end\n"
+     "  local n, r = 0, '' i = 0\n"
+     "  while i < #s do local c = s:byte(i + 1) if c == 32 then n = n + 1 elseif c == 119 then r = r .. 'w' end i = i + 1 end\n"
+     "  local w = 0 for _ in (s .. ' '):gmatch('([^ ]*) ') do w = w + 1 end\n"
+     "  return n + w + #r end\n"},
+    {"hash table, string keys (40000)",
+     "function run() { var h, i, s; h = new HashTable(); i = 0; while (i < 40000) { h.put(\"k\" + i, i); i++; }\n"
+     "  s = 0; i = 0; while (i < 40000) { s = s + h.get(\"k\" + i); i++; } h.free(); return s; }\n",
+     "function run() local h, i, s = {}, 0, 0 while i < 40000 do h['k' .. i] = i; i = i + 1 end\n"
+     "  i = 0 while i < 40000 do s = s + h['k' .. i]; i = i + 1 end return s end\n"},
+    {"hash table, integer keys (40000)",
+     "function run() { var h, i, s; h = new HashTable(); i = 0; while (i < 40000) { h.put(i * 7, i); i++; }\n"
+     "  s = 0; i = 0; while (i < 40000) { s = s + h.get(i * 7); i++; } h.free(); return s; }\n",
+     "function run() local h, i, s = {}, 0, 0 while i < 40000 do h[i * 7] = i; i = i + 1 end\n"
+     "  i = 0 while i < 40000 do s = s + h[i * 7]; i = i + 1 end return s end\n"},
+    {"light hash table, integer keys (40000)",
+     "function run() { var h, i, s; h = new LightHashTable(); i = 0; while (i < 40000) { h.put(i, i); i++; }\n"
+     "  s = 0; i = 0; while (i < 40000) { s = s + h.get(i); i++; } h.free(); return s; }\n",
+     "function run() local h, i, s = {}, 0, 0 while i < 40000 do h[i] = i; i = i + 1 end\n"
+     "  i = 0 while i < 40000 do s = s + h[i]; i = i + 1 end return s end\n"},
 };
 
 // ---- The script side: the kernel booted with the core natives ----

@@ -51,6 +51,10 @@ std::string UsageText() {
            "  --break FILE:LINE      pause at a source line (repeatable); headless the stack, the\n"
            "                         variables of every frame and the code there are printed and the\n"
            "                         run goes on\n"
+           "  --record FILE          write everything that enters the game (keys, mouse, sticks,\n"
+           "                         dialog answers, the clock, the files read) to FILE, frame by frame\n"
+           "  --replay FILE          feed a recording or crash capsule back and check that the run\n"
+           "                         goes the same way (exit 4 and the frame when it does not)\n"
            "  --verbose              system log lines to standard error\n";
 }
 
@@ -88,6 +92,10 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.profileFile = value();
         } else if (arg == "--break") {
             line.breakpoints.push_back(value());
+        } else if (arg == "--record") {
+            line.recordFile = value();
+        } else if (arg == "--replay") {
+            line.replayFile = value();
         } else if (arg == "--stack-size") {
             line.stackSize = parseNumber<std::int64_t>(arg, value());
         } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
@@ -100,6 +108,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
             throw EVarno("more than one page given: " + arg);
         }
     }
+    if (line.recordFile && line.replayFile) throw EVarno("--record and --replay cannot be used together");
+    if (line.inputScript && line.replayFile) throw EVarno("--input and --replay cannot be used together");
     return line;
 }
 

@@ -25,6 +25,8 @@ struct TCommandLine {
     std::optional<std::string> inputScript;  // headless: keys and mouse events played frame by frame
     std::vector<std::string> breakpoints;    // FILE:LINE, each a pause at a source line
     std::optional<std::string> profileFile;  // the script profiler's report, written at the end
+    std::optional<std::string> recordFile;   // everything that enters the game, frame by frame
+    std::optional<std::string> replayFile;   // a recording or crash capsule fed back
 };
 
 // Parses argv; throws EVarno with a message naming the offending argument.

@@ -1,11 +1,14 @@
 // The default mode: boot the kernel, compose the host and run the frame loop until the run ends.
 #include <algorithm>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/IdleLoop.h"
@@ -38,6 +41,8 @@
 #include "services/dialogs/Dialogs.h"
 #include "services/dialogs/imgui/DialogWindows.h"
 #include "services/input/InputScript.h"
+#include "services/replay/ReadWatch.h"
+#include "services/replay/ReplaySession.h"
 #include "sound/SoundLayer.h"
 #include "startup/Boot.h"
 #include "startup/Directories.h"
@@ -347,7 +352,7 @@ bool IsProjectFileName(std::string_view path) {
 
 // The rest of start-up once the kernel is up: the default project, the editing globals,
 // the start-up page and the window's caption from the project that is open at the end.
-void OpenStartupPage(const TCommandLine& line) {
+void OpenStartupPage(const TCommandLine& line, const TReplaySession* replay) {
     // The default project lies below the program directory, or for an installed copy in
     // the user's copy of it.
     const std::string projectRoot = ProjectRootDirectory();
@@ -357,15 +362,44 @@ void OpenStartupPage(const TCommandLine& line) {
     // A project file (opened from a file manager) takes the default project's place, and
     // its main page opens.
     if (page && IsProjectFileName(*page)) project = *std::exchange(page, std::nullopt);
+    // A replay opens the page its recording was made on; another page is a mistake.
+    if (replay != nullptr && replay->mode() == TReplayMode::Replay) {
+        const std::string recorded = replay->replayPage(ProgramDirectory());
+        if (page && !SamePath(*page, recorded)) {
+            throw EReplayFile(Utf8ToSjis(*line.replayFile) + ": recorded on " +
+                              (recorded.empty() ? std::string("the project's first page") : recorded) + ", not on " +
+                              *page);
+        }
+        if (!recorded.empty()) page = recorded;
+    }
     const TStartupPage startup = ChooseStartupPage(projectRoot, page, project);
     SetGlobal("$_emChar", TValue::Int(1));
     SetGlobal("$_editMode", TValue::Int(1));
-    // A page argument that names no file is said so; the project's own first page opens.
+    // A page or project argument that names no file is said so; the project's own first
+    // page opens.
     std::error_code error;
     const bool missing =
         page ? startup.page != *page : line.page && !std::filesystem::is_regular_file(HostPath(project), error);
-    if (missing) std::fprintf(stderr, "varno: %s does not exist\n", line.page->c_str());
+    if (missing) {
+        const std::string named = line.page ? *line.page : SjisToUtf8(*page);
+        std::fprintf(stderr, "varno: %s does not exist\n", named.c_str());
+    }
     if (!startup.page.empty()) OpenPage(startup.page);
+}
+
+// Played mouse events reach the screen's handlers, where a window's events would arrive.
+TPointerTarget ScreenPointer(TGameScreen& screen) {
+    TPointerTarget pointer;
+    pointer.move = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
+        screen.mouseMove({left, right}, x, y);
+    };
+    pointer.press = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
+        screen.mousePress({left, right}, x, y);
+    };
+    pointer.release = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
+        screen.mouseRelease({left, right}, x, y);
+    };
+    return pointer;
 }
 
 // The player of --input: headless only, since a window reads the real devices.
@@ -377,25 +411,29 @@ std::unique_ptr<TInputPlayer> MakeInputPlayer(const TCommandLine& line, std::opt
                      line.inputScript->c_str());
         return nullptr;
     }
-    TPointerTarget pointer;
-    pointer.move = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
-        screen.mouseMove({left, right}, x, y);
-    };
-    pointer.press = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
-        screen.mousePress({left, right}, x, y);
-    };
-    pointer.release = [&screen](std::int32_t x, std::int32_t y, bool left, bool right) {
-        screen.mouseRelease({left, right}, x, y);
-    };
-    return std::make_unique<TInputPlayer>(std::move(*script), input, std::move(pointer));
+    return std::make_unique<TInputPlayer>(std::move(*script), input, ScreenPointer(screen));
+}
+
+// The hash of the pixels the screen drew last: what a recording compares pass by pass.
+std::uint64_t PictureHash(const TGameScreen& screen) {
+    const TImage& frame = screen.frame();
+    const std::string size = std::to_string(frame.width) + "x" + std::to_string(frame.height);
+    const std::string_view pixels(reinterpret_cast<const char*>(frame.pixels.data()), frame.pixels.size() * 4);
+    return ContentHash(size) ^ ContentHash(pixels);
 }
 
 int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGuard& interrupts) {
     // A mistake in the --input file is reported before anything starts.
     std::optional<TInputScript> inputScript;
     if (line.inputScript) inputScript = TInputScript::Load(*line.inputScript);
-    // A fixed number of frames runs on a stepped clock, so that it repeats exactly.
-    THeadlessHost headless(line.frames ? TClockKind::Fake : TClockKind::Steady);
+    // Every run keeps the last minute for a crash capsule; RunGame's may also record or replay.
+    std::unique_ptr<TReplaySession> ownReplay;
+    TReplaySession* replay = run.replay;
+    if (replay == nullptr) replay = (ownReplay = std::make_unique<TReplaySession>(TReplayMode::Play, "")).get();
+    const bool replaying = replay->mode() == TReplayMode::Replay;
+    // A fixed number of frames runs on a stepped clock, so that it repeats exactly; a replay
+    // gets its times from the recording.
+    THeadlessHost headless(line.frames || replaying ? TClockKind::Fake : TClockKind::Steady);
     THost host = headless.host();
     const std::unique_ptr<TSdlWindow> window = OpenWindow(line);
     THeadlessScreenWindow headlessWindow;
@@ -407,16 +445,17 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     TProjectPageSwitch pageSwitch;
     host.pages = &pageSwitch;
     if (window) {
-        window->attach(&screen);
+        // A replay shows the window, but its input comes from the recording alone.
+        if (!replaying) window->attach(&screen);
         input = std::make_unique<TSdlInput>(*window);
         host.chrome = window.get();
-        host.input = input.get();
+        if (!replaying) host.input = input.get();
         // F3 and Run > Pause/Resume: the debugger's automatic-run switch pauses the game.
         IDebugControl* debug = host.debug;
         window->menuActions().pause = [debug] { debug->setAutoRun(!debug->autoRun()); };
         // A run of a fixed number of frames is not watched by anyone who could dismiss a
         // dialog: its messages go to standard error as headless.
-        if (!line.frames) {
+        if (!line.frames && !replaying) {
             dialogs = std::make_unique<TSdlMessageBox>(*window);
             host.messageBox = dialogs.get();
             // The script dialogs wait for the user in the window; without one they answer at once.
@@ -430,6 +469,11 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     if (run.messages != nullptr) host.messageBox = run.messages;
     std::optional<TToolsRun> tools;
     if (window) tools.emplace(line, host, *window);
+    // From here the game reads the time that stands still within a pass (the tools above
+    // keep measuring real time).
+    IClock& sourceClock = *host.clock;
+    host.clock = &replay->begin(sourceClock);
+    if (window && !replaying) replay->captureLive(*input);
 
     TScreenDuties duties(screen, window.get());
     if (tools) duties.setTools(&tools->tools());
@@ -437,6 +481,14 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     screen.drawAll();
     TProcess* root = nullptr;
     if (const int failed = run.start(root); failed != 0) return failed;
+    {
+        TReplaySeams seams;
+        seams.replayInput = &headless.input();
+        seams.pointer = ScreenPointer(screen);
+        seams.pictureHash = [&screen] { return PictureHash(screen); };
+        const std::string page = line.page && !line.scriptFile ? SystemPath(std::filesystem::absolute(*line.page)) : "";
+        replay->started(KernelHashCode(), page, std::move(seams));
+    }
     if (tools) tools->startupDone();
     // The caption of the project that start-up left open ("Varno System" without one).
     if (host.chrome != nullptr) host.chrome->setCaption(TWindowKind::Main, ProjectCaption());
@@ -476,7 +528,13 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
         schedule.steppedClock = &headless.fakeClock();
         schedule.frames = *line.frames;
     }
+    if (replaying) {
+        schedule.steppedClock = &headless.fakeClock();
+        schedule.frames = std::min<std::int64_t>(replay->passesToRun(), line.frames.value_or(INT_MAX));
+    }
     schedule.interrupted = [&] {
+        replay->passEnd();
+        if (replay->stopped()) return true;
         if (interrupts.interrupted()) return true;
         if (window && !window->pumpEvents()) return true;
         return run.keepGoing && !run.keepGoing();
@@ -486,21 +544,34 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     // mouse handlers before that frame runs, where a window's events would arrive.
     std::unique_ptr<TInputPlayer> player =
         MakeInputPlayer(line, std::move(inputScript), window != nullptr, headless.input(), screen);
+    if (player) replay->observe(*player);
     std::int64_t pass = 0;
     IClock& clock = *host.clock;
-    schedule.beforePass = [&clock, &tools, &player, &pass, &screen, &debug] {
+    // A replay in the window keeps the pace of the recording.
+    TSteadyClock pace;
+    const double paceStart = replay->recording().header.clockReady;
+    const bool paced = replaying && window;
+    schedule.beforePass = [&clock, &tools, &player, &pass, &screen, &debug, replay, &pace, paceStart, paced] {
+        replay->passStart(pass);
+        if (paced) {
+            const double ahead = clock.nowMs() - paceStart - pace.nowMs();
+            if (ahead > 0) pace.sleepMs(static_cast<int>(std::min(ahead, 100.0)));
+        }
         SoundTimerTick(clock.nowMs());
         screen.setPageNotReady(Kernel().rootProcess() == nullptr);
         if (tools) tools->tools().idlePass();
         debug.idlePass();
         if (player) player->playFrame(pass);
+        replay->passInput(pass);
         ++pass;
     };
-    const std::int64_t passes = DriveFrameLoop(loop, *host.clock, schedule);
+    const std::int64_t passes = DriveFrameLoop(loop, sourceClock, schedule);
+    const int replayStatus = replay->finish(passes);
     debug.finish();
     if (line.screenshot) WriteScreenshot(*line.screenshot, window.get(), screen);
     std::fflush(stdout);
-    if (line.frames && passes >= *line.frames && run.keepGoing && run.keepGoing()) return kStatusFramesUsed;
+    if (replayStatus != 0) return replayStatus;
+    if (!replaying && line.frames && passes >= *line.frames && run.keepGoing && run.keepGoing()) return kStatusFramesUsed;
     return 0;
 }
 
@@ -517,13 +588,18 @@ int RunFrames(const TCommandLine& line, const TRunStart& run) {
 }
 
 int RunGame(const TCommandLine& line) {
+    // --record and --replay: the session lives until the kernel is shut down.
+    std::unique_ptr<TReplaySession> replay;
+    if (line.recordFile) replay = std::make_unique<TReplaySession>(TReplayMode::Record, *line.recordFile);
+    if (line.replayFile) replay = std::make_unique<TReplaySession>(TReplayMode::Replay, *line.replayFile);
     TRunStart run;
+    run.replay = replay.get();
     // Start-up: boot, open the default project (Usr next to the program), then the page of
     // the command line or the project's main page; its Boot becomes the root process.
     // Without a page nothing runs and the loop idles on a white screen.
-    run.start = [&line](TProcess*& root) {
+    run.start = [&line, &replay](TProcess*& root) {
         if (!BootKernel(line)) return 2;
-        OpenStartupPage(line);
+        OpenStartupPage(line, replay.get());
         root = Kernel().rootProcess();
         return 0;
     };

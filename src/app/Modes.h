@@ -41,6 +41,7 @@ int RunGame(const TCommandLine& line);
 // the kernel and give the root process (null: none). Returns 0 to go on, or the exit
 // status the run ends with (its reason already printed).
 class TProcess;
+class TReplaySession;
 struct TRunStart {
     std::function<int(TProcess*& root)> start;
     // Asked after every pass: false ends the run. Empty: never.
@@ -48,6 +49,9 @@ struct TRunStart {
     // Where message boxes go during the run; null: the host's (the window's dialog, or
     // standard error headless).
     IMessageBox* messages = nullptr;
+    // The recording or replay of the run (not owned); null: the run keeps only the crash
+    // capsule's last minute.
+    TReplaySession* replay = nullptr;
 };
 
 // Opens the window (headless with --headless, or when none can be opened), shows it

@@ -1,10 +1,9 @@
-// Element lists: cells in the script heap, counted copies of the values.
+// Element lists: one block of cells, counted copies of the values.
 #include "runtime/ElementList.h"
 
 #include "base/Error.h"
 #include "runtime/Kernel.h"
 #include "runtime/Log.h"
-#include "runtime/ScriptHeap.h"
 #include "runtime/ScriptMemory.h"
 #include "runtime/ValueOps.h"
 
@@ -16,44 +15,38 @@ TElementList::TElementList() = default;
 
 TElementList::~TElementList() { clear(); }
 
-// Grows the list by doubling before a cell is made, so that adding the cell cannot fail.
 void TElementList::makeRoom() {
-    if (m_cells.size() < m_cells.capacity()) return;
-    m_cells.reserve(m_cells.empty() ? 8 : m_cells.capacity() * 2);
-}
-
-TValue* TElementList::newCell(const TValue& v) {
     ChargeScriptMemory(sizeof(TValue*));
-    TValue* cell = nullptr;
+    if (m_cells.size() < m_cells.capacity()) return;
     try {
-        cell = HeapNew<TValue>(v);
-        makeRoom();
+        m_cells.reserve(m_cells.empty() ? 8 : m_cells.capacity() * 2);
     } catch (...) {
-        HeapDelete(cell);
         ReleaseScriptMemory(sizeof(TValue*));
         throw;
     }
-    AddRef(*cell);
+}
+
+void TElementList::countCell(const TValue& v) {
+    AddRef(v);
     ++ListCounters().elements;
     ++ListCounters().cells;
-    return cell;
 }
 
 void TElementList::add(const TValue& v) {
-    TValue* cell = newCell(v);
-    m_cells.push_back(cell);  // room was made by newCell: cannot fail
+    makeRoom();
+    m_cells.push_back(v);  // room was made: cannot fail
+    countCell(v);
 }
 
 void TElementList::insert(std::int32_t i, const TValue& v) {
-    TValue* cell = newCell(v);
-    m_cells.insert(m_cells.begin() + i, cell);  // room was made by newCell: cannot fail
+    makeRoom();
+    m_cells.insert(m_cells.begin() + i, v);  // room was made: cannot fail
+    countCell(v);
 }
 
 TValue TElementList::take(std::int32_t i) {
-    TValue* cell = m_cells[static_cast<std::size_t>(i)];
+    const TValue v = m_cells[static_cast<std::size_t>(i)];
     m_cells.erase(m_cells.begin() + i);
-    const TValue v = *cell;
-    HeapDelete(cell);
     ReleaseScriptMemory(sizeof(TValue*));
     --ListCounters().elements;
     --ListCounters().cells;
@@ -61,16 +54,15 @@ TValue TElementList::take(std::int32_t i) {
 }
 
 void TElementList::clear() {
-    std::vector<TValue*> cells;
+    std::vector<TValue> cells;
     cells.swap(m_cells);
-    for (TValue* cell : cells) {
+    for (const TValue& cell : cells) {
         // A count gone wrong elsewhere must not keep the other cells from being freed.
         try {
-            Release(*cell);
+            Release(cell);
         } catch (const EVarno& e) {
             Log(e.what());
         }
-        HeapDelete(cell);
         ReleaseScriptMemory(sizeof(TValue*));
         --ListCounters().elements;
         --ListCounters().cells;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/MessageBox.h"
 #include "base/Text.h"
@@ -10,6 +11,11 @@
 
 namespace varno {
 namespace {
+
+// The log listener of a context.
+struct TLogListenerPart final : TKernelPart {
+    TLogListener listener;
+};
 
 void PrintVerbose(std::string_view text, const TTraceList* trace) {
     if (!Kernel().verbose()) return;
@@ -27,6 +33,7 @@ void PrintVerbose(std::string_view text, const TTraceList* trace) {
 
 void ErrorReport(std::string_view text, const TTraceList* trace, bool show) {
     if (IReportDuties* duties = Kernel().reportDuties()) duties->onReport();
+    if (const TLogListener& listener = Kernel().part<TLogListenerPart>().listener) listener(text, trace, show);
     if (show) ShowMessage(text);  // headless, the message box itself goes to standard error
     else PrintVerbose(text, trace);
 }
@@ -42,6 +49,8 @@ void ReportSourceError(std::string_view text, std::string_view sourcePath, std::
     trace.add(std::string(sourcePath), position);
     ErrorReport(text, &trace, show);
 }
+
+void SetLogListener(TLogListener listener) { Kernel().part<TLogListenerPart>().listener = std::move(listener); }
 
 void StatusText(std::string_view) {}
 

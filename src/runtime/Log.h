@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "runtime/TraceList.h"
@@ -23,6 +24,13 @@ void ReportError(std::string_view text, bool show);
 
 // An error report whose trace is the one entry (source path, byte offset).
 void ReportSourceError(std::string_view text, std::string_view sourcePath, std::int32_t position, bool show);
+
+// Called with every log line and error report of the current kernel context while set:
+// the text, its trace (null for none) and whether it was shown in a message box. The
+// crash capsule keeps the log's last lines and the stack of a shown error this way. An
+// empty function removes the listener.
+using TLogListener = std::function<void(std::string_view text, const TTraceList* trace, bool shown)>;
+void SetLogListener(TLogListener listener);
 
 // Accepts a status text and keeps nothing.
 void StatusText(std::string_view text);

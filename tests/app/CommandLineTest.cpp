@@ -24,12 +24,16 @@ TEST(CommandLine, ReadsOptionsAndPage) {
     EXPECT_FALSE(line.fullScreen);
     EXPECT_TRUE(parse({"FULLSCREEN"}).fullScreen);
     EXPECT_EQ(parse({"--input", "keys.txt", "g.cmml"}).inputScript, "keys.txt");
+    EXPECT_EQ(parse({"--record", "a.varnorec", "g.cmml"}).recordFile, "a.varnorec");
+    EXPECT_EQ(parse({"--replay", "a.varnorec"}).replayFile, "a.varnorec");
 }
 
 TEST(CommandLine, RejectsBadArguments) {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "x"}, {"--input"}, {"--frames", "-3"}, {"--stack-size", "12k"},
-        {"--bogus"}, {"a.cmml", "b.cmml"},
+        {"--bogus"}, {"a.cmml", "b.cmml"}, {"--replay"},
+        // A replay brings its own input; it is not recorded again.
+        {"--record", "a", "--replay", "b"}, {"--replay", "b", "--input", "keys.txt"},
     };
     for (const auto& args : bad) {
         EXPECT_THROW(parse(args), EVarno) << args.front();
@@ -40,7 +44,7 @@ TEST(CommandLine, HelpNamesEveryOptionTheParserTakes) {
     const std::vector<std::vector<const char*>> options = {
         {"--help"}, {"--headless"}, {"--verbose"}, {"--frames", "1"}, {"--screenshot", "a.png"}, {"--root", "r"},
         {"--script", "a.varno"}, {"--check", "a.varno"}, {"--list", "a.varno"}, {"--stack-size", "4096"},
-        {"--input", "keys.txt"},
+        {"--input", "keys.txt"}, {"--record", "a.varnorec"}, {"--replay", "a.varnorec"},
     };
     const std::string help = UsageText();
     for (const auto& args : options) {

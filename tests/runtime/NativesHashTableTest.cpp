@@ -1,7 +1,17 @@
 // Script hash tables: keys by value and by identity, buckets, the iterator, counts.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+
 #include "NativesFixture.h"
+#include "runtime/String.h"
 #include "runtime/natives/Hashtable.h"
 
 namespace varno {
@@ -128,6 +138,174 @@ TEST_F(NativesHashTableTest, DestroyReleasesKeysAndValues) {
     EXPECT_EQ(text("_n_size", t), "int:0");
     run("_n_put", t, {TValue::Int(1), TValue::Int(2)});
     run("_n_destroy", t);
+}
+
+// What a table must be seen to do: the plain bucket scan, with the table's own bucket and
+// Equal. The model holds no counts; the test keeps every key alive.
+class TBucketScan {
+public:
+    explicit TBucketScan(const TAbstractHashtable& like) : m_like(like) {}
+
+    std::optional<TValue> get(const TValue& key) const {
+        const auto [b, i] = find(key);
+        if (i < 0) return std::nullopt;
+        return m_buckets[b][static_cast<std::size_t>(i)].second;
+    }
+    void put(const TValue& key, const TValue& value) {
+        const auto [b, i] = find(key);
+        if (i < 0) m_buckets[b].emplace_back(key, value);
+        else m_buckets[b][static_cast<std::size_t>(i)] = {key, value};
+    }
+    std::optional<TValue> remove(const TValue& key) {
+        const auto [b, i] = find(key);
+        if (i < 0) return std::nullopt;
+        const TValue value = m_buckets[b][static_cast<std::size_t>(i)].second;
+        m_buckets[b].erase(m_buckets[b].begin() + i);
+        return value;
+    }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (const auto& bucket : m_buckets) n += bucket.size();
+        return n;
+    }
+    // Every entry in iteration order, as "tag/payload=value;".
+    std::string order() const {
+        std::string out;
+        for (const auto& bucket : m_buckets) {
+            for (const auto& [k, v] : bucket) out += Identity(k) + "=" + Identity(v) + ";";
+        }
+        return out;
+    }
+    static std::string Identity(const TValue& v) {
+        return std::to_string(static_cast<int>(v.tag)) + "/" + std::to_string(v.payload);
+    }
+
+private:
+    std::pair<std::size_t, int> find(const TValue& key) const {
+        const auto b = static_cast<std::size_t>(m_like.bucketOf(key));
+        for (std::size_t i = 0; i < m_buckets[b].size(); ++i) {
+            if (m_like.Equal(m_buckets[b][i].first, key)) return {b, static_cast<int>(i)};
+        }
+        return {b, -1};
+    }
+
+    const TAbstractHashtable& m_like;
+    std::array<std::vector<std::pair<TValue, TValue>>, TAbstractHashtable::kBuckets> m_buckets;
+};
+
+// The table's entries in iteration order, as TBucketScan::order gives them.
+std::string OrderOf(TAbstractHashtable& table) {
+    std::string out;
+    for (table.startFind(); table.hasNext(); table.advance()) {
+        const TAbstractHashtable::TEntry* e = table.designated();
+        out += TBucketScan::Identity(e->key) + "=" + TBucketScan::Identity(e->value) + ";";
+    }
+    return out;
+}
+
+// Keys of every kind that meet one another: integers, floats equal to them (and -0.0,
+// NaN, infinities), strings differing in case, strings holding a number's, null's, an
+// object's or a host object's text, objects, null, errors and host references.
+std::vector<TValue> MixedKeys(test::TScriptWorld& world, std::vector<TValue>& strings) {
+    std::vector<TValue> keys;
+    for (int i = -2; i <= 40; ++i) {
+        keys.push_back(TValue::Int(i));
+        keys.push_back(TValue::Float(static_cast<float>(i)));
+        strings.push_back(world.string(std::to_string(i)));
+    }
+    for (const float f : {-0.0f, 2.5f, 16777216.0f, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity()}) {
+        keys.push_back(TValue::Float(f));
+    }
+    keys.push_back(TValue::Int(16777217));
+    keys.push_back(TValue::Int(16777216));
+    for (const char* text : {"a", "A", "ab", "Ab", "aB", "ba", "BA", "", "null", "2.5", "THashtable",
+                             "TLightHashtable", "0.100000001490116"}) {
+        strings.push_back(world.string(text));
+    }
+    keys.push_back(TValue::Float(0.1f));
+    for (int i = 0; i < 3; ++i) {
+        const TValue o = TValue::Object(world.make(world.objectClass())->id());
+        keys.push_back(o);
+        strings.push_back(world.string(ToText(o)));
+    }
+    keys.push_back(TValue::Null());
+    keys.push_back(TValue::Error(0));
+    keys.insert(keys.end(), strings.begin(), strings.end());
+    // Two strings of each text: another object, the same key.
+    for (std::size_t i = 0, n = strings.size(); i < n; i += 3) keys.push_back(world.string(StringText(AsObject(strings[i]))));
+    return keys;
+}
+
+// Random puts, gets and removes over mixed keys, with string keys changing their text
+// between them (a new body, as native_init gives), must match the bucket scan step for
+// step: the same value found, the same entry removed, the same iteration order.
+TEST_F(NativesHashTableTest, IndexFindsWhatTheBucketScanFinds) {
+    std::vector<TValue> strings;
+    std::vector<TValue> keys = MixedKeys(world, strings);
+    const TNativeRoutine reinit = RoutineOf(NativesOf("classes.lang.String"), "native_init");
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "LightHashTable" : "HashTable");
+        const TValue t = make(NativesOf(light ? "LightHashTable" : "HashTable"));
+        keys.push_back(t);  // a host reference: never Equal in a HashTable
+        auto& table = *NativeOf<TAbstractHashtable>(t);
+        TBucketScan scan(table);
+        std::mt19937 random(17);
+        auto describe = [](const std::optional<TValue>& v) { return v ? TBucketScan::Identity(*v) : "none"; };
+        for (int step = 0; step < 20000; ++step) {
+            const TValue& key = keys[random() % keys.size()];
+            const unsigned op = random() % 16;
+            if (op < 8) {
+                table.put(key, TValue::Int(step));
+                scan.put(key, TValue::Int(step));
+            } else if (op < 13) {
+                const TValue* found = table.get(key);
+                ASSERT_EQ(describe(found ? std::optional<TValue>(*found) : std::nullopt), describe(scan.get(key)))
+                    << "step " << step << " key " << ToText(key);
+            } else if (op < 15) {
+                TValue value;
+                const bool removed = table.remove(key, value);
+                ASSERT_EQ(describe(removed ? std::optional<TValue>(value) : std::nullopt), describe(scan.remove(key)))
+                    << "step " << step << " key " << ToText(key);
+            } else {
+                const TValue& s = strings[random() % strings.size()];
+                call(reinit, s, {TValue::Int(static_cast<std::int32_t>('0' + random() % 10))});
+            }
+            ASSERT_EQ(static_cast<std::size_t>(table.size()), scan.size()) << "step " << step;
+            if (step % 500 == 0) {
+                ASSERT_EQ(OrderOf(table), scan.order()) << "step " << step;
+            }
+        }
+        EXPECT_EQ(OrderOf(table), scan.order());
+        keys.pop_back();
+    }
+}
+
+// Lookups do not slow down with the table's size: 100,000 string keys go in and are found
+// again in well under the time the bucket scan alone needs for a tenth of them.
+TEST_F(NativesHashTableTest, ManyStringKeysQuickly) {
+    const TValue t = make(NativesOf("HashTable"));
+    auto& table = *NativeOf<TAbstractHashtable>(t);
+    constexpr int kKeys = 100000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kKeys; ++i) {
+        TValue key;
+        SetString(key, "key" + std::to_string(i));
+        table.put(key, TValue::Int(i));
+        Release(key);
+    }
+    std::int64_t sum = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        TValue key;
+        SetString(key, "key" + std::to_string(i));
+        const TValue* value = table.get(key);
+        sum += value != nullptr ? value->asInt() : -1'000'000;
+        Release(key);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(table.size(), kKeys);
+    EXPECT_EQ(sum, std::int64_t{kKeys} * (kKeys - 1) / 2);
+    EXPECT_LT(seconds, 3.0);
 }
 
 }  // namespace

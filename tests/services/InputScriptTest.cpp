@@ -1,6 +1,7 @@
 // Input scripts: reading their lines, the messages for bad ones, and playing them frame by frame.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,10 @@ TEST(InputScript, BadLinesAreReportedWithFileAndLine) {
         {"x key 39 down", "in.txt:2: frame must be a whole number, not \"x\""},
         {"-1 key 39 down", "in.txt:2: frame -1 is out of range (0 to 2147483647)"},
         {"10", "in.txt:2: an event must follow the frame number (key, mouse, press or release)"},
-        {"10 jump", "in.txt:2: unknown event \"jump\" (key, mouse, press, release, input, select or edit)"},
+        {"10 jump", "in.txt:2: unknown event \"jump\" (key, mouse, press, release, input, select, edit or joy)"},
+        {"10 joy 2 off", "in.txt:2: stick 2 is out of range (0 to 1)"},
+        {"10 joy 0 1 2", "in.txt:2: expected \"FRAME joy STICK X Y BUTTONS\" or \"FRAME joy STICK off\""},
+        {"10 joy 0 70000 0 0", "in.txt:2: x 70000 is out of range (0 to 65535)"},
         {"10 key 39", "in.txt:2: expected \"FRAME key CODE down|up\""},
         {"10 key 300 down", "in.txt:2: key code 300 is out of range (0 to 255)"},
         {"10 key 39 held", "in.txt:2: a key goes down or up, not \"held\""},
@@ -101,6 +105,25 @@ TEST(InputScript, PlaysEachFrameOnceIntoTheKeysAndThePointer) {
     player.playFrame(9);
     EXPECT_FALSE(input.mouse().left);
     EXPECT_EQ(calls, (std::vector<std::string>{"move 30,40 --", "press 30,40 L-", "release 30,40 L-"}));
+}
+
+TEST(InputScript, PlugsAndUnplugsJoysticksAndTellsWhatItPlays) {
+    THeadlessInput input;
+    TInputPlayer player(TInputScript::Parse("3 joy 1 65535 0 5\n7 joy 1 off\n", "in.txt"), input, {});
+    int played = 0;
+    player.onPlay = [&played](const TInputEvent&) { ++played; };
+    player.playFrame(2);
+    EXPECT_FALSE(input.readJoystick(1).has_value());
+    player.playFrame(3);
+    const std::optional<TJoystickReading> reading = input.readJoystick(1);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->x, 65535);
+    EXPECT_EQ(reading->y, 0);
+    EXPECT_EQ(reading->buttons, 5u);
+    EXPECT_FALSE(input.readJoystick(0).has_value());
+    player.playFrame(7);
+    EXPECT_FALSE(input.readJoystick(1).has_value());
+    EXPECT_EQ(played, 2);
 }
 
 }  // namespace

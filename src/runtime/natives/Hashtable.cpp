@@ -1,5 +1,9 @@
-// Script hash tables: buckets, lookup, the iterator, and the two hash functions.
+// Script hash tables: buckets, lookup through the index, the iterator, and the two hash functions.
 #include "runtime/natives/Hashtable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "base/Error.h"
 #include "runtime/Log.h"
@@ -13,6 +17,7 @@ namespace {
 
 constexpr std::uint32_t kHashMask = 0x3FFFFFFF;
 constexpr std::uint32_t kBucketSpan = (kHashMask + 1) / TAbstractHashtable::kBuckets;  // 2^25
+constexpr std::size_t kFirstHeads = 16;
 
 // Gives up a count the table held while the table is torn down: a count gone wrong
 // elsewhere is logged so that the rest is still released.
@@ -24,13 +29,31 @@ void ReleaseQuietly(const TValue& v) {
     }
 }
 
+// Spreads a 64-bit word over all bits (the SplitMix64 finaliser); the salts keep the
+// probes of different kinds apart.
+constexpr std::uint64_t Mix64(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+constexpr std::uint64_t kNumberSalt = 0x6A09E667F3BCC908ull;
+constexpr std::uint64_t kObjectSalt = 0xBB67AE8584CAA73Bull;
+constexpr std::uint64_t kIdentitySalt = 0x3C6EF372FE94F82Bull;
+constexpr std::uint64_t kNullishHash = 0xA54FF53A5F1D36F1ull;
+
 }  // namespace
+
+// ---- Buckets and entries ----
 
 TAbstractHashtable::~TAbstractHashtable() {
     for (auto& bucket : m_buckets) {
-        for (const TEntry& entry : bucket) {
-            ReleaseQuietly(entry.key);
-            ReleaseQuietly(entry.value);
+        for (const std::uint32_t slot : bucket) {
+            dropTextUse(m_slots[slot]);
+            ReleaseQuietly(m_slots[slot].entry.key);
+            ReleaseQuietly(m_slots[slot].entry.value);
         }
         ReleaseScriptMemory(bucket.size() * sizeof(TEntry));
     }
@@ -46,59 +69,169 @@ std::int32_t TAbstractHashtable::bucketOf(const TValue& key) const {
     return b < kBuckets ? static_cast<std::int32_t>(b) : 0;
 }
 
-std::int32_t TAbstractHashtable::lookup(const TValue& key) {
+std::uint32_t TAbstractHashtable::lookup(const TValue& key) {
     m_lastBucket = bucketOf(key);
-    const auto& bucket = m_buckets[static_cast<std::size_t>(m_lastBucket)];
-    for (std::size_t i = 0; i < bucket.size(); ++i) {
-        if (Equal(bucket[i].key, key)) {
-            m_lastPosition = static_cast<std::int32_t>(i);
-            return m_lastPosition;
+    if (m_count == 0) return kNone;
+    refreshTextChains();
+    TProbe probes[kMaxProbes];
+    const int n = lookupProbes(key, m_lastBucket, probes);
+    const std::size_t mask = m_heads.size() - 1;
+    std::uint32_t best = kNone;
+    for (int i = 0; i < n; ++i) {
+        for (std::uint32_t s = m_heads[probes[i].hash & mask]; s != kNone; s = m_slots[s].next) {
+            const TSlot& slot = m_slots[s];
+            if (slot.probe != probes[i].hash || slot.kind != probes[i].kind) continue;
+            if (slot.bucket != m_lastBucket) continue;
+            if (best != kNone && m_slots[best].seq < slot.seq) continue;
+            if (Equal(slot.entry.key, key)) best = s;
         }
     }
-    return -1;
+    return best;
 }
 
 const TValue* TAbstractHashtable::get(const TValue& key) {
-    const std::int32_t at = lookup(key);
-    if (at < 0) return nullptr;
-    return &m_buckets[static_cast<std::size_t>(m_lastBucket)][static_cast<std::size_t>(at)].value;
+    const std::uint32_t s = lookup(key);
+    return s != kNone ? &m_slots[s].entry.value : nullptr;
 }
 
 void TAbstractHashtable::put(const TValue& key, const TValue& value) {
-    std::int32_t at = lookup(key);
-    auto& bucket = m_buckets[static_cast<std::size_t>(m_lastBucket)];
-    if (at < 0) {
+    std::uint32_t s = lookup(key);
+    if (s == kNone) {
+        auto& bucket = m_buckets[static_cast<std::size_t>(m_lastBucket)];
         ChargeScriptMemory(sizeof(TEntry));
         try {
-            bucket.push_back(TEntry{});
+            if (bucket.size() == bucket.capacity()) bucket.reserve(std::max<std::size_t>(8, bucket.capacity() * 2));
+            if (static_cast<std::size_t>(m_count) >= m_heads.size()) {
+                rebuildIndex(std::max(kFirstHeads, m_heads.size() * 2));
+            }
+            s = newSlot();
         } catch (...) {
             ReleaseScriptMemory(sizeof(TEntry));
             throw;
         }
-        at = static_cast<std::int32_t>(bucket.size()) - 1;
+        // Nothing below allocates: the new entry (both cells null) is in place and chained.
+        TSlot& slot = m_slots[s];
+        slot.seq = m_nextSeq++;
+        slot.bucket = static_cast<std::uint8_t>(m_lastBucket);
+        bucket.push_back(s);
+        ++m_count;
+        link(s);
     }
-    TEntry& entry = bucket[static_cast<std::size_t>(at)];
-    Assign(entry.key, key);
-    Assign(entry.value, value);
+    Assign(m_slots[s].entry.key, key);
+    reprobe(s);  // the stored key is the new one: a string may have met a number, say
+    Assign(m_slots[s].entry.value, value);
 }
 
 bool TAbstractHashtable::remove(const TValue& key, TValue& value) {
-    const std::int32_t at = lookup(key);
-    if (at < 0) return false;
-    auto& bucket = m_buckets[static_cast<std::size_t>(m_lastBucket)];
-    const TEntry entry = bucket[static_cast<std::size_t>(at)];
-    bucket.erase(bucket.begin() + at);
+    const std::uint32_t s = lookup(key);
+    if (s == kNone) return false;
+    auto& bucket = m_buckets[m_slots[s].bucket];
+    const std::uint64_t seq = m_slots[s].seq;
+    const auto at = std::lower_bound(bucket.begin(), bucket.end(), seq,
+                                     [this](std::uint32_t a, std::uint64_t q) { return m_slots[a].seq < q; });
+    bucket.erase(at);
+    unlink(s);
+    --m_count;
+    const TEntry entry = m_slots[s].entry;
+    freeSlot(s);
     ReleaseScriptMemory(sizeof(TEntry));
     value = entry.value;
     Release(entry.key);
     return true;
 }
 
-std::int32_t TAbstractHashtable::size() const {
-    std::size_t n = 0;
-    for (const auto& bucket : m_buckets) n += bucket.size();
-    return static_cast<std::int32_t>(n);
+// ---- The index ----
+
+std::uint32_t TAbstractHashtable::newSlot() {
+    if (m_freeSlots != kNone) {
+        const std::uint32_t s = m_freeSlots;
+        m_freeSlots = m_slots[s].next;
+        m_slots[s] = TSlot{};
+        return s;
+    }
+    m_slots.emplace_back();
+    return static_cast<std::uint32_t>(m_slots.size() - 1);
 }
+
+void TAbstractHashtable::freeSlot(std::uint32_t s) {
+    m_slots[s] = TSlot{};
+    m_slots[s].next = m_freeSlots;
+    m_freeSlots = s;
+}
+
+void TAbstractHashtable::link(std::uint32_t s) {
+    TSlot& slot = m_slots[s];
+    const TProbe probe = entryProbe(slot.entry.key);
+    slot.kind = probe.kind;
+    slot.probe = probe.hash;
+    if (probe.kind == TProbeKind::None) return;
+    std::uint32_t& head = m_heads[probe.hash & (m_heads.size() - 1)];
+    slot.next = head;
+    head = s;
+    if (probe.kind != TProbeKind::Text) return;
+    ++m_textEntries[slot.bucket];
+    if (probe.body != nullptr) {
+        probe.body->addKeyUse();
+        slot.textBody = probe.body->ref();
+        slot.textSerial = probe.body->serial();
+    }
+}
+
+void TAbstractHashtable::dropTextUse(TSlot& slot) {
+    if (slot.textBody == 0) return;
+    const TfString* body = HostFromRef<TfString>(slot.textBody);
+    if (body != nullptr && body->serial() == slot.textSerial) body->dropKeyUse();
+    slot.textBody = 0;
+}
+
+void TAbstractHashtable::unlink(std::uint32_t s) {
+    TSlot& slot = m_slots[s];
+    if (slot.kind == TProbeKind::None) return;
+    std::uint32_t* at = &m_heads[slot.probe & (m_heads.size() - 1)];
+    while (*at != s) at = &m_slots[*at].next;
+    *at = slot.next;
+    slot.next = kNone;
+    if (slot.kind == TProbeKind::Text) {
+        --m_textEntries[slot.bucket];
+        dropTextUse(slot);
+    }
+    slot.kind = TProbeKind::None;
+}
+
+void TAbstractHashtable::reprobe(std::uint32_t s) {
+    const TProbe probe = entryProbe(m_slots[s].entry.key);
+    if (probe.kind == m_slots[s].kind && probe.hash == m_slots[s].probe) return;
+    unlink(s);
+    link(s);
+}
+
+void TAbstractHashtable::rebuildIndex(std::size_t heads) {
+    std::vector<std::uint32_t> fresh(heads, kNone);  // the one allocation, before any change
+    m_heads.swap(fresh);
+    m_textEntries = {};
+    for (const auto& bucket : m_buckets) {
+        for (const std::uint32_t s : bucket) {
+            dropTextUse(m_slots[s]);
+            m_slots[s].kind = TProbeKind::None;
+            link(s);
+        }
+    }
+    m_textEpoch = StringKeyEpoch();
+}
+
+void TAbstractHashtable::refreshTextChains() {
+    if (m_textEpoch == StringKeyEpoch()) return;
+    // Without text-chained entries there is nothing to redo.
+    bool anyText = false;
+    for (const std::uint32_t n : m_textEntries) anyText = anyText || n > 0;
+    if (anyText) {
+        rebuildIndex(m_heads.size());
+    } else {
+        m_textEpoch = StringKeyEpoch();
+    }
+}
+
+// ---- The iterator ----
 
 void TAbstractHashtable::startFind() {
     m_iterBucket = 0;
@@ -112,7 +245,7 @@ const TAbstractHashtable::TEntry* TAbstractHashtable::designated() const {
     if (m_iterBucket < 0 || m_iterBucket >= kBuckets || m_iterPosition < 0) return nullptr;
     const auto& bucket = m_buckets[static_cast<std::size_t>(m_iterBucket)];
     if (static_cast<std::size_t>(m_iterPosition) >= bucket.size()) return nullptr;
-    return &bucket[static_cast<std::size_t>(m_iterPosition)];
+    return &m_slots[bucket[static_cast<std::size_t>(m_iterPosition)]].entry;
 }
 
 void TAbstractHashtable::advance() {
@@ -124,15 +257,87 @@ void TAbstractHashtable::advance() {
     }
 }
 
+// ---- Keys by value ----
+
 std::uint32_t THashtable::Hash(const TValue& key) const {
     if (!IsStringValue(key)) return MixHash(key);
-    std::uint32_t h = 0;
-    for (const char c : StringText(AsObject(key))) {
-        h = (h + static_cast<std::uint8_t>(c) * 70009u * 48828125u) & kHashMask;
-    }
-    return h;
+    const TfString* body = StringBody(AsObject(key));
+    return body != nullptr ? body->bucketHash() : 0;
 }
 
 bool THashtable::Equal(const TValue& entryKey, const TValue& key) const { return CompareEqual(entryKey, key); }
+
+namespace {
+
+// Equal numbers meet whatever their kinds: an integer and a float are equal exactly when
+// their difference is 0, that is when they are the same real number (both are exact in a
+// double). Infinities and NaN are Equal to nothing (their difference is never 0).
+bool NumberOf(const TValue& v, double& out) {
+    out = v.tag == tvInt ? static_cast<double>(v.asInt()) : static_cast<double>(v.asFloat());
+    if (!std::isfinite(out)) return false;
+    if (out == 0.0) out = 0.0;  // -0.0 and 0.0 are equal
+    return true;
+}
+
+std::uint64_t NumberHash(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return Mix64(bits ^ kNumberSalt);
+}
+
+}  // namespace
+
+TAbstractHashtable::TProbe THashtable::StringProbe(const TValue& s, bool forEntry) {
+    const TfString* body = StringBody(AsObject(s));
+    if (body == nullptr) return TextProbe(TextHash({}));
+    return TextProbe(body->indexHash(), forEntry ? body : nullptr);
+}
+
+// Equal on the entry's side (Compare with the entry's key on the left): a string matches
+// every key of the same text; a number, every number of the same value; null and unset,
+// each other; any other object, itself; references, host objects and errors, nothing.
+TAbstractHashtable::TProbe THashtable::entryProbe(const TValue& key) const {
+    if (IsStringValue(key)) return StringProbe(key, true);
+    double d;
+    switch (key.tag) {
+        case tvInt:
+        case tvFloat:
+            if (NumberOf(key, d)) return {TProbeKind::Number, NumberHash(d)};
+            return {};
+        case tvNull:
+        case tvUnset:
+            return {TProbeKind::Nullish, kNullishHash};
+        case tvObject:
+            return {TProbeKind::Object, Mix64(key.payload ^ kObjectSalt)};
+        default:
+            return {};
+    }
+}
+
+// A string key meets only strings. Any other key meets the entries of its own kind above
+// and, when its bucket holds strings, the strings whose text is its text.
+int THashtable::lookupProbes(const TValue& key, std::int32_t bucket, TProbe* out) const {
+    if (IsStringValue(key)) {
+        out[0] = StringProbe(key, false);
+        return 1;
+    }
+    int n = 0;
+    const TProbe own = entryProbe(key);
+    if (own.kind != TProbeKind::None) out[n++] = own;
+    if (bucketHoldsText(bucket)) out[n++] = TextProbe(TextHash(ToText(key)));
+    return n;
+}
+
+// ---- Keys by identity ----
+
+TAbstractHashtable::TProbe TLightHashtable::entryProbe(const TValue& key) const {
+    const std::uint64_t identity = (std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32) | key.payload;
+    return {TProbeKind::Identity, Mix64(identity ^ kIdentitySalt)};
+}
+
+int TLightHashtable::lookupProbes(const TValue& key, std::int32_t, TProbe* out) const {
+    out[0] = entryProbe(key);
+    return 1;
+}
 
 }  // namespace varno

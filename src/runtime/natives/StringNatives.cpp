@@ -54,12 +54,18 @@ std::int64_t CharacterOffset(std::string_view text, std::int64_t k) {
     return offset;
 }
 
-// Stores a new String holding text as the result. Making it may destroy a pooled string
-// and run its destructor, which must not eat the debugger's budget.
-void SetStringResult(TNativeCall& call, std::string_view text) {
+// Stores a new String holding text as the result, taking the text over (the text's one
+// allocation becomes the body's). Making it may destroy a pooled string and run its
+// destructor, which must not eat the debugger's budget.
+void SetStringResult(TNativeCall& call, std::string&& text) {
     TKeepStepBudget keep;
-    call.setString(text);
+    TValue s;
+    MakeStringValueFrom(std::move(text), s);
+    call.assign(s);
 }
+
+// The text of v: a string's own text without a copy, any other value's ToText in scratch.
+std::string_view TextOf(const TValue& v, std::string& scratch) { return ReceiverText(v, scratch); }
 
 void NativeFreeBody(TValue* slot, std::int32_t n, std::int32_t) {
     TNativeCall call(slot, n);
@@ -75,20 +81,24 @@ void NativeInit(TValue* slot, std::int32_t n, std::int32_t) {
     const int body = self->rtti()->FindMember(kSymBody, cache);
     if (body < 0) return;
     const char byte = static_cast<char>(ToInt(call.arg(1)) & 0xFF);
-    SetNative(self->member(body), (new TfString(std::string(1, byte)))->ref());
+    TValue& cell = self->member(body);
+    // The string's text changes: hash tables that indexed the old text look again.
+    if (cell.tag == tvNative) NoteBodyReplaced(HostFromRef<TfString>(cell.payload));
+    SetNative(cell, (new TfString(std::string(1, byte)))->ref());
 }
 
 void NativeStrcat(TValue* slot, std::int32_t n, std::int32_t) {
     TNativeCall call(slot, n);
     if (!call.has(1)) return;
     std::string scratch;
+    std::string tailScratch;
     const std::string_view text = ReceiverText(call.receiver(), scratch);
-    const std::string tail = ToText(call.arg(1));
+    const std::string_view tail = TextOf(call.arg(1), tailScratch);
     if (text.size() + tail.size() > kMaxStringBytes) throw ERuntimeError(GetMsg("String too long."));
     std::string joined;
     joined.reserve(text.size() + tail.size());
     joined.append(text).append(tail);
-    SetStringResult(call, joined);
+    SetStringResult(call, std::move(joined));
 }
 
 // native_repeat(n): the text n times (nothing for n < 1), built once; "String too long."
@@ -99,7 +109,7 @@ void NativeRepeat(TValue* slot, std::int32_t n, std::int32_t) {
     const std::string_view text = ReceiverText(call.receiver(), scratch);
     const std::int32_t times = call.has(1) ? ToInt(call.arg(1)) : 0;
     if (times < 1 || text.empty()) {
-        SetStringResult(call, std::string_view());
+        SetStringResult(call, std::string());
         return;
     }
     if (text.size() > kMaxStringBytes / static_cast<std::size_t>(times)) {
@@ -109,7 +119,7 @@ void NativeRepeat(TValue* slot, std::int32_t n, std::int32_t) {
     std::string repeated;
     repeated.reserve(text.size() * static_cast<std::size_t>(times));
     for (std::int32_t i = 0; i < times; ++i) repeated.append(text);
-    SetStringResult(call, repeated);
+    SetStringResult(call, std::move(repeated));
 }
 
 // native_substring(start [, end]): bytes start .. end - 1 by the copy rule.
@@ -120,8 +130,7 @@ void NativeSubstring(TValue* slot, std::int32_t n, std::int32_t) {
     const std::string_view text = ReceiverText(call.receiver(), scratch);
     const std::int64_t start = ToInt(call.arg(1));
     const std::int64_t end = call.has(2) ? ToInt(call.arg(2)) : static_cast<std::int64_t>(text.size());
-    const std::string piece(CopyRule(text, start, end - start));
-    SetStringResult(call, piece);
+    SetStringResult(call, std::string(CopyRule(text, start, end - start)));
 }
 
 // _n_wsubstring(start [, end]): as substring, in characters; end defaults to the byte length.
@@ -133,8 +142,7 @@ void NativeWSubstring(TValue* slot, std::int32_t n, std::int32_t) {
     const std::int64_t end = call.has(2) ? ToInt(call.arg(2)) : static_cast<std::int64_t>(text.size());
     const std::int64_t to = CharacterOffset(text, end);
     const std::int64_t from = CharacterOffset(text, ToInt(call.arg(1)));
-    const std::string piece(CopyRule(text, from, to - from));
-    SetStringResult(call, piece);
+    SetStringResult(call, std::string(CopyRule(text, from, to - from)));
 }
 
 void NativeLength(TValue* slot, std::int32_t n, std::int32_t) {
@@ -192,14 +200,14 @@ void NativeSplit(TValue* slot, std::int32_t n, std::int32_t) {
     std::string scratch;
     // The pieces are made before any string is: a destructor run by making one could use
     // the shared regular-expression instance.
-    const std::vector<std::string> pieces = SplitText(ReceiverText(call.receiver(), scratch), separator, limit);
+    std::vector<std::string> pieces = SplitText(ReceiverText(call.receiver(), scratch), separator, limit);
 
     auto* list = new TElementList();
     {
         TKeepStepBudget keep;
-        for (const std::string& piece : pieces) {
+        for (std::string& piece : pieces) {
             TValue s;
-            MakeStringValue(piece, s);
+            MakeStringValueFrom(std::move(piece), s);
             list->add(s);
         }
     }

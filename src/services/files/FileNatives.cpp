@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/Path.h"
@@ -15,6 +16,7 @@
 #include "runtime/natives/NativeSupport.h"
 #include "services/files/ScriptFileDir.h"
 #include "services/files/Streams.h"
+#include "services/replay/ReadWatch.h"
 
 namespace varno {
 namespace {
@@ -59,8 +61,12 @@ void NativeDeleteFile(TValue* slot, std::int32_t n, std::int32_t) {
 void NativeFileReader(TValue* slot, std::int32_t n, std::int32_t) {
     const TNativeCall call(slot, n);
     if (!call.has(2)) return;
-    const TScriptFileDir dir(ScriptFileDirPath(), TScriptFileDir::TCreate::No);
-    const int fd = dir.openRead(NameArg(call, 2, true));
+    const std::string dirPath = ScriptFileDirPath();
+    const TScriptFileDir dir(dirPath, TScriptFileDir::TCreate::No);
+    const std::string name = NameArg(call, 2, true);
+    const int fd = dir.openRead(name);
+    // A recording keeps the hash of what the script reads (or that the file was missing).
+    if (ReadWatch().listener) ReadWatch().noteOpen(std::filesystem::path(dirPath) / dir.entry(name).value_or(name), fd);
     if (fd < 0) {
         call.setInt(0);
         return;

@@ -119,8 +119,21 @@ TInputEvent ParseLine(std::string_view line, const std::vector<std::string_view>
         event.kind = TInputEventKind::DialogAnswer;
         event.dialog = 2;
         event.text = RestOf(line, 2);
+    } else if (verb == "joy") {
+        event.kind = TInputEventKind::Joystick;
+        if (words.size() == 4 && words[3] == "off") {
+            event.key = static_cast<std::int32_t>(reader.number(words[2], "stick", 0, 1));
+            event.ok = false;
+        } else {
+            reader.expectCount(words, 6, "joy STICK X Y BUTTONS\" or \"FRAME joy STICK off");
+            event.key = static_cast<std::int32_t>(reader.number(words[2], "stick", 0, 1));
+            event.stickX = static_cast<std::int32_t>(reader.number(words[3], "x", 0, 65535));
+            event.stickY = static_cast<std::int32_t>(reader.number(words[4], "y", 0, 65535));
+            event.stickButtons = static_cast<std::uint32_t>(reader.number(words[5], "buttons", 0, 0xFFFFFFFFLL));
+        }
     } else {
-        reader.fail("unknown event \"" + std::string(verb) + "\" (key, mouse, press, release, input, select or edit)");
+        reader.fail("unknown event \"" + std::string(verb) +
+                    "\" (key, mouse, press, release, input, select, edit or joy)");
     }
     return event;
 }
@@ -151,6 +164,14 @@ TInputScript TInputScript::Parse(std::string_view text, const std::string& fileN
     return script;
 }
 
+TInputScript TInputScript::FromEvents(std::vector<TInputEvent> events) {
+    TInputScript script;
+    script.m_events = std::move(events);
+    std::stable_sort(script.m_events.begin(), script.m_events.end(),
+                     [](const TInputEvent& a, const TInputEvent& b) { return a.frame < b.frame; });
+    return script;
+}
+
 TInputScript TInputScript::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EInputScript(path + ": cannot read the input script");
@@ -172,6 +193,7 @@ void TInputPlayer::playFrame(std::int64_t frame) {
     }
     while (m_next < events.size() && events[m_next].frame <= frame) {
         const TInputEvent& event = events[m_next++];
+        if (onPlay) onPlay(event);
         TMouseState mouse = m_input.mouse();
         switch (event.kind) {
         case TInputEventKind::KeyDown:
@@ -205,6 +227,13 @@ void TInputPlayer::playFrame(std::int64_t frame) {
             Dialogs().deliver(answer);
             break;
         }
+        case TInputEventKind::Joystick:
+            if (event.ok) {
+                m_input.setJoystick(event.key, {event.stickX, event.stickY, event.stickButtons});
+            } else {
+                m_input.unplugJoystick(event.key);
+            }
+            break;
         }
     }
 }

@@ -19,7 +19,7 @@ public:
     explicit EInputScript(const std::string& message) : EVarno(message) {}
 };
 
-enum class TInputEventKind { KeyDown, KeyUp, MouseMove, Press, Release, DialogAnswer };
+enum class TInputEventKind { KeyDown, KeyUp, MouseMove, Press, Release, DialogAnswer, Joystick };
 enum class TMouseButton { Left, Right };
 
 // One event: at the start of frame `frame` (0 is the first frame of the run).
@@ -36,6 +36,10 @@ struct TInputEvent {
     bool ok = true;
     std::int32_t choice = 0;
     std::string text;
+    // Joystick: stick 0 or 1 (in key) gives reading from now on, or is unplugged (ok false).
+    std::int32_t stickX = 32767;
+    std::int32_t stickY = 32767;
+    std::uint32_t stickButtons = 0;
     int line = 0;                  // the line of the file, for messages
 };
 
@@ -51,6 +55,8 @@ struct TInputEvent {
 //   71 input cancel     # ... or "Cancel"
 //   72 select 3         # the select box's button 3 is pressed (close: its close box)
 //   73 edit some text   # the text editor gets the text and closes
+//   80 joy 0 65535 32767 1   # stick 0 reads x 65535, y 32767, button 0 down
+//   90 joy 0 off             # stick 0 is unplugged
 // "#" starts a comment; blank lines are skipped. Frames need not be in order. A dialog
 // opened when its answer has been played takes it at once; one opened with no answer in
 // the rest of the script closes with its cancel status.
@@ -60,6 +66,10 @@ public:
     static TInputScript Parse(std::string_view text, const std::string& fileName);
     // Reads the file at path; throws EInputScript when it cannot be read or parsed.
     static TInputScript Load(const std::string& path);
+
+    // A script of the given events (a recording's); they are put in frame order, events
+    // of one frame keeping their order.
+    static TInputScript FromEvents(std::vector<TInputEvent> events);
 
     const std::vector<TInputEvent>& events() const { return m_events; }
 
@@ -83,6 +93,11 @@ public:
     // Applies every event of frame `frame` and of the frames before it not yet played
     // (a frame is played once; calls with smaller numbers play nothing).
     void playFrame(std::int64_t frame);
+
+    const TInputScript& script() const { return m_script; }
+
+    // Called with every event as it is applied (a recording keeps them); empty: nothing.
+    std::function<void(const TInputEvent&)> onPlay;
 
 private:
     TInputScript m_script;
