@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -83,6 +84,22 @@ public:
     bool setGeneratorAttribute(THostObject&, std::string_view, std::string_view) override { return false; }
 };
 
+// The kernel's class sources: laid out next to the build's programs (build/Kernel), or in the
+// source tree when the benchmark runs from the build directory.
+std::filesystem::path kernelClasses() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    const fs::path candidates[] = {
+        program.parent_path().parent_path() / "Kernel" / "classes",
+        fs::path(__FILE__).parent_path().parent_path() / "Kernel" / "classes",
+    };
+    for (const fs::path& candidate : candidates) {
+        if (fs::is_directory(candidate, error)) return candidate;
+    }
+    throw std::runtime_error("compiler_bench: the kernel's classes are not found next to the program");
+}
+
 // The tree the benchmarks compile against: the classes the generated source names, the
 // kernel library's classes (uncompiled), and "$" globals made on first use.
 struct TBenchTree {
@@ -109,7 +126,7 @@ struct TBenchTree {
         root->folder("bench").folder("lang").add(std::make_unique<TRTTI>("Integer", "")).SetCompiled(true);
 
         namespace fs = std::filesystem;
-        const fs::path classes = fs::path(__FILE__).parent_path().parent_path() / "Kernel" / "classes";
+        const fs::path classes = kernelClasses();
         for (const auto& file : fs::recursive_directory_iterator(classes)) {
             if (file.path().extension() != ".varno") continue;
             std::ifstream in(file.path(), std::ios::binary);
@@ -224,7 +241,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     tree();                // build the grammar and the tree outside the timed loops
     ScriptYup().Lex("");
-    benchmark::RunSpecifiedBenchmarks();
+    bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The workload with a Lua twin, as the benchmark table gathers it: our time over Lua's.
+    const double ours = reporter.time("compile/class");
+    const double lua = reporter.time("lua5.4-load/class-twin");
+    if (ours > 0 && lua > 0) std::printf("RATIO compile-3000-lines %.2f\n", ours / lua);
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -95,7 +96,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     ScriptYup().Lex("");  // build the grammar outside the timed loops
-    benchmark::RunSpecifiedBenchmarks();
+    bench::TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The workload with a Lua twin, as the benchmark table gathers it: our time over Lua's.
+    const double ours = reporter.time("lex+parse/class/memo");
+    const double lua = reporter.time("lua5.4-load/class-twin");
+    if (ours > 0 && lua > 0) std::printf("RATIO lex+parse-class %.2f\n", ours / lua);
     benchmark::Shutdown();
     return 0;
 }

@@ -9,10 +9,13 @@ out=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$out" "$work"' EXIT
 
+# Each program runs from the build directory: a build through ccache with CCACHE_BASEDIR
+# compiles with relative paths, and benchmarks that find the sources through __FILE__
+# find them from there.
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" | tee -a "$out"
+  (cd "$build" && "./bench/$(basename "$b")") | tee -a "$out"
 done
 
 # Start-up: a warm start (the class cache filled by a first run) of a program that prints

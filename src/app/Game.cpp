@@ -22,6 +22,7 @@
 #include "graphics/image/ImageFile.h"
 #include "graphics/platform/sdl2/SdlInput.h"
 #include "graphics/platform/sdl2/SdlMessageBox.h"
+#include "graphics/platform/sdl2/SdlToolWindow.h"
 #include "graphics/platform/sdl2/SdlWindow.h"
 #include "graphics/screen/GameScreen.h"
 #include "resources/SystemPath.h"
@@ -43,6 +44,8 @@
 #include "services/input/InputScript.h"
 #include "services/replay/ReadWatch.h"
 #include "services/replay/ReplaySession.h"
+#include "services/reload/ClassReloader.h"
+#include "services/reload/InotifyWatcher.h"
 #include "sound/SoundLayer.h"
 #include "startup/Boot.h"
 #include "startup/Directories.h"
@@ -231,11 +234,12 @@ private:
     std::unique_ptr<TToolWindows> m_windows;
 };
 
-// The debugger of a run. With a window it has its own Dear ImGui window (Window >
-// Debugger, and every pause, which keeps the window responsive in a nested loop of its
-// own); headless it serves --break (each pause is written to standard error and the run
-// goes on) and --profile (the script profiler runs from the first frame, its report is
-// written when the run ends). Without either, a headless run keeps the plain pause.
+// The debugger of a run. With a window it has a top-level window of its own beside the
+// game's (Window > Debugger, and every pause, which keeps both windows responsive in a
+// nested loop of its own; its close box only hides it); headless it serves --break (each
+// pause is written to standard error and the run goes on) and --profile (the script
+// profiler runs from the first frame, its report is written when the run ends). Without
+// either, a headless run keeps the plain pause.
 class TDebugRun {
 public:
     TDebugRun(const TCommandLine& line, const THost& host, TSdlWindow* window, TToolsRun* tools,
@@ -252,13 +256,14 @@ public:
         if (window != nullptr && !line.frames) {
             setup.windowFree = [window] { return !window->drawing(); };
             // SIGINT and SIGTERM end a pause as closing the window does.
-            setup.pumpOnce = [window, &interrupts] {
+            setup.pumpOnce = [this, window, &interrupts] {
                 const bool open = window->pumpEvents();
                 window->redraw();
+                m_tool->redraw();
                 window->waitForEvent(10);
                 return open && !interrupts.interrupted();
             };
-            setup.show = [this] { m_window->open(); };
+            setup.show = [this] { showWindow(); };
         }
         if (tools != nullptr) {
             TTimeAnalyzer& profiler = tools->tools().profiler();
@@ -268,13 +273,17 @@ public:
         m_model = std::make_unique<TDebuggerModel>(std::move(setup));
         for (const std::string& point : line.breakpoints) m_model->addBreakpoint(point);
         if (window != nullptr) {
-            m_window = std::make_unique<TDebuggerWindow>(*m_model);
+            m_window = std::make_unique<TDebuggerWindow>(*m_model, TDebuggerHost::OwnWindow);
+            m_tool = std::make_unique<TSdlToolWindow>(*window, m_window->caption(), TSize{600, 560}, [this] {
+                m_tool->setTitle(m_window->caption());
+                m_window->draw();
+            });
             m_menus = &window->menuActions();
             m_previousDraw = m_menus->drawTools;
-            m_menus->debugger = [this] { m_window->open(); };
+            m_menus->debugger = [this] { showWindow(); };
             m_menus->drawTools = [this] {
                 if (m_previousDraw) m_previousDraw();
-                m_window->draw();
+                if (m_embedded) m_window->draw();
             };
         }
         if (m_profileFile) m_model->scriptProfiler().start();
@@ -288,9 +297,11 @@ public:
     TDebugRun(const TDebugRun&) = delete;
     TDebugRun& operator=(const TDebugRun&) = delete;
 
-    // Every idle pass: breakpoints in classes that a page has loaded since.
+    // Every idle pass: breakpoints in classes that a page has loaded since; the debugger's
+    // window is drawn (the game's may stand still while its frames are held).
     void idlePass() {
         if (m_model) m_model->resolveBreakpoints();
+        if (m_tool) m_tool->redraw();
     }
 
     // The end of the run: the profile's report.
@@ -309,12 +320,23 @@ public:
     }
 
 private:
+    // Opens the debugger's window; where no second window can be made, the debugger is
+    // drawn among the game window's tool windows instead.
+    void showWindow() {
+        if (m_tool->show()) return;
+        m_embedded = true;
+        m_window->setHost(TDebuggerHost::Floating);
+        m_window->open();
+    }
+
     TSteadyClock m_clock;
     TMenuActions* m_menus = nullptr;
     std::function<void()> m_previousDraw;
     std::optional<std::string> m_profileFile;
     std::unique_ptr<TDebuggerModel> m_model;
     std::unique_ptr<TDebuggerWindow> m_window;
+    std::unique_ptr<TSdlToolWindow> m_tool;  // draws m_window: goes first
+    bool m_embedded = false;
 };
 
 // The sound of a run, from the end of start-up to the end of the run: the SDL audio device
@@ -479,6 +501,9 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     if (tools) duties.setTools(&tools->tools());
     // The first paint: white, while the system starts.
     screen.drawAll();
+    // Hot reload: made before start-up so that the page's objects get their spare member
+    // slots; it watches the page's and project's class sources between frames.
+    TClassReloader reloader(MakeSystemWatcher());
     TProcess* root = nullptr;
     if (const int failed = run.start(root); failed != 0) return failed;
     {
@@ -551,12 +576,15 @@ int runFrames(const TCommandLine& line, const TRunStart& run, const TInterruptGu
     TSteadyClock pace;
     const double paceStart = replay->recording().header.clockReady;
     const bool paced = replaying && window;
-    schedule.beforePass = [&clock, &tools, &player, &pass, &screen, &debug, replay, &pace, paceStart, paced] {
+    schedule.beforePass = [&clock, &tools, &player, &pass, &screen, &debug, replay, &pace, paceStart, paced,
+                           &reloader] {
         replay->passStart(pass);
         if (paced) {
             const double ahead = clock.nowMs() - paceStart - pace.nowMs();
             if (ahead > 0) pace.sleepMs(static_cast<int>(std::min(ahead, 100.0)));
         }
+        // Between frames, never inside a run: changed class sources take effect here.
+        reloader.poll();
         SoundTimerTick(clock.nowMs());
         screen.setPageNotReady(Kernel().rootProcess() == nullptr);
         if (tools) tools->tools().idlePass();

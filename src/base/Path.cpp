@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "base/AtomicFile.h"
 #include "base/Text.h"
@@ -30,7 +32,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // The entry of `dir` whose name equals `name` without regard to case, if any.
-std::optional<std::string> findIgnoringCase(const fs::path& dir, const std::string& name) {
+std::optional<std::string> listIgnoringCase(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -40,6 +42,28 @@ std::optional<std::string> findIgnoringCase(const fs::path& dir, const std::stri
     return std::nullopt;
 }
 
+// The same, remembering what listing found: a start resolves the same few folder names
+// (the kernel's, written in another case) for every file it opens. A remembered entry is
+// used only while it still exists; otherwise the folder is listed again.
+std::optional<std::string> findIgnoringCase(const fs::path& dir, const std::string& name) {
+    constexpr std::size_t kRemembered = 256;
+    thread_local std::unordered_map<std::string, std::string> found;
+    std::string key = dir.string();
+    key += '\0';
+    for (const char c : name) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    if (const auto it = found.find(key); it != found.end()) {
+        std::error_code ec;
+        if (fs::exists(dir / it->second, ec)) return it->second;
+        found.erase(it);
+    }
+    std::optional<std::string> entry = listIgnoringCase(dir, name);
+    if (entry) {
+        if (found.size() >= kRemembered) found.clear();
+        found.emplace(std::move(key), *entry);
+    }
+    return entry;
+}
+
 }  // namespace
 
 fs::path HostPath(std::string_view systemPath, const fs::path& base) {
@@ -47,26 +71,63 @@ fs::path HostPath(std::string_view systemPath, const fs::path& base) {
     for (char& c : text) {
         if (c == '\\') c = '/';
     }
-    fs::path result;
+    fs::path start;
     size_t pos = 0;
     if (!text.empty() && text[0] == '/') {
-        result = "/";
+        start = "/";
         pos = 1;
     } else {
-        result = base;
+        start = base;
     }
-    bool resolving = true;  // once a component is missing, nothing below it can exist
+    std::vector<std::string_view> parts;
     while (pos <= text.size()) {
         size_t end = text.find('/', pos);
         if (end == std::string::npos) end = text.size();
-        const std::string part = text.substr(pos, end - pos);
+        const std::string_view part(text.data() + pos, end - pos);
         pos = end + 1;
-        if (part.empty() || part == ".") continue;
+        if (!part.empty() && part != ".") parts.push_back(part);
+    }
+    std::error_code ec;
+    // When the path exists as written, every component does: one look-up instead of one
+    // per component.
+    fs::path writtenFolder = start;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) writtenFolder /= parts[i];
+    fs::path written = writtenFolder;
+    if (!parts.empty()) written /= parts.back();
+    if (fs::exists(written, ec)) return written;
+
+    // The folder of a file in a folder written in another case (the kernel's, for every
+    // file a start opens) is remembered, and used while the folder as written does not
+    // exist and the remembered one does.
+    constexpr std::size_t kRememberedFolders = 256;
+    thread_local std::unordered_map<std::string, fs::path> folders;
+    const bool plain = parts.size() >= 2 && std::find(parts.begin(), parts.end(), "..") == parts.end();
+    const bool folderMissing = plain && !fs::exists(writtenFolder, ec);
+    if (folderMissing) {
+        if (const auto it = folders.find(writtenFolder.string()); it != folders.end()) {
+            const fs::path folder = it->second;
+            const std::string last(parts.back());
+            if (fs::exists(folder / last, ec)) return folder / last;
+            if (fs::is_directory(folder, ec)) {
+                if (auto found = findIgnoringCase(folder, last)) return folder / *found;
+                return folder / last;
+            }
+            folders.erase(it);
+        }
+    }
+
+    fs::path result = start;
+    bool resolving = true;  // once a component is missing, nothing below it can exist
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i + 1 == parts.size() && folderMissing && resolving) {
+            if (folders.size() >= kRememberedFolders) folders.clear();
+            folders.insert_or_assign(writtenFolder.string(), result);
+        }
+        const std::string part(parts[i]);
         if (part == "..") {
             result /= part;
             continue;
         }
-        std::error_code ec;
         if (resolving && !fs::exists(result / part, ec)) {
             if (auto found = findIgnoringCase(result, part)) {
                 result /= *found;

@@ -1,6 +1,7 @@
 // The code generators of the parse-tree nodes, installed by kind into the front end's table.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "compiler/Context.h"
@@ -16,9 +17,23 @@ void InstallExpressionGenerators();
 void InstallChainGenerators();
 
 // Item i of node as a node / a token. A tree that lacks it does not have the shape the
-// grammar gives it, which is a defect: EVarno is raised rather than crashing.
-TResList& Sub(const TResList& node, std::int32_t i);
-const TLexElem& Tok(const TResList& node, std::int32_t i);
+// grammar gives it, which is a defect: EVarno is raised rather than crashing. Every list of a
+// script parse tree is a TResList (the script grammar's node registry makes nothing else), so
+// the checked cast of TResList::node is left out of this hot path.
+[[noreturn]] void MalformedTree(const TResList& node);
+
+inline TResList& Sub(const TResList& node, std::int32_t i) {
+    TResultList* item = node.list(i);
+    if (item == nullptr) MalformedTree(node);
+    assert(dynamic_cast<TResList*>(item) != nullptr);
+    return *static_cast<TResList*>(item);
+}
+
+inline const TLexElem& Tok(const TResList& node, std::int32_t i) {
+    const TLexElem* token = node.token(i);
+    if (token == nullptr) MalformedTree(node);
+    return *token;
+}
 
 // Generates item i of node.
 inline std::int32_t Gen(const TResList& node, std::int32_t i, TContext& context) {

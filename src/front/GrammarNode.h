@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "front/First.h"
 #include "front/ResultList.h"
@@ -41,6 +42,24 @@ struct TGrammarNode {
     int32_t max = 1;
     // Syntax tree: row of the parser's memo for sequences reachable through a link; -1 if none.
     int32_t memoRow = -1;
+
+    // What a match of this node can begin with, so that the matchers skip attempts that must
+    // fail (see StartSets.h). Lexical tree: the bytes in startBytes; syntax tree: the token
+    // kinds in startKinds, by index among the lexical tree's top-level nodes. Either way
+    // nullable says the node may succeed without consuming anything, and then it is always
+    // tried.
+    bool nullable = false;
+    // Lexical tree: the node matches exactly one byte, which is one of startBytes.
+    bool oneByte = false;
+    TFirst startBytes;
+    std::vector<uint64_t> startKinds;
+
+    // Lexical tree: may a match begin with byte c?
+    bool mayStartWith(uint8_t c) const { return nullable || startBytes.has(c); }
+    // Syntax tree: may a match begin with a token of the kind with this index?
+    bool mayStartWithKind(uint32_t kind) const {
+        return nullable || ((startKinds[kind >> 6] >> (kind & 63)) & 1u) != 0;
+    }
 
     TGrammarNode& child(int32_t i) { return children[i]; }
     const TGrammarNode& child(int32_t i) const { return children[i]; }

@@ -5,22 +5,44 @@
 #include <algorithm>
 #include <bit>
 
+#include "front/StartSets.h"
+
 namespace varno {
 
-TParser::TParser(TLexList& tokens, TParseMode mode, int32_t memoRows)
+TParseScratch::TParseScratch() = default;
+TParseScratch::~TParseScratch() = default;
+
+TParser::TParser(TLexList& tokens, const TGrammarNode& lexRoot, TParseMode mode, int32_t memoRows,
+                 TParseScratch& scratch)
     : m_tokens(tokens),
       m_count(tokens.count()),
+      m_prune(mode == TParseMode::Memo),
       m_memo(mode == TParseMode::Memo && memoRows > 0),
-      m_memoRows(static_cast<uint64_t>(memoRows)) {
-    // About two memo entries per token are typical; sizing for them up front saves rehashing.
-    // The table grows at three quarters full.
+      m_memoRows(static_cast<uint64_t>(memoRows)),
+      m_scratch(scratch) {
+    m_scratch.m_busy = true;
+    if (m_prune) {
+        std::vector<uint32_t>& kinds = m_scratch.m_kinds;
+        kinds.resize(static_cast<size_t>(m_count) + 1);
+        for (int32_t i = 0; i < m_count; ++i) kinds[static_cast<size_t>(i)] = TokenKindIndex(lexRoot, tokens[i].kind());
+        kinds[static_cast<size_t>(m_count)] = TokenKindIndex(lexRoot, nullptr);
+        m_kinds = kinds.data();
+    }
     if (m_memo) {
-        const size_t wanted = std::clamp<size_t>(static_cast<size_t>(m_count) * 2, 1024, size_t{1} << 22);
-        m_slots.resize(std::bit_ceil(wanted));
+        std::vector<TMemoEntry>& entries = m_scratch.m_memo;
+        entries.resize(static_cast<size_t>(memoRows) * kMemoWays);
+        for (TMemoEntry& entry : entries) entry.pos = -1;
+        m_entries = entries.data();
     }
 }
 
-TParser::~TParser() = default;
+TParser::~TParser() {
+    // Spares left over belong to no tree: destroy them now, not in some later parse.
+    if (m_memo) {
+        for (TMemoEntry& entry : m_scratch.m_memo) entry.spare.reset();
+    }
+    m_scratch.m_busy = false;
+}
 
 std::unique_ptr<TResultList> TParser::parse(const TGrammarNode& start) {
     m_cursor = 0;
@@ -52,6 +74,9 @@ std::unique_ptr<TResultList> TParser::parse(const TGrammarNode& start) {
 
 bool TParser::matchChild(const TGrammarNode& child, TMatch& out) {
     if (child.kind == TNodeKind::Literal) return matchTerminal(child, out);
+    // An alternative that cannot begin with the token at the cursor would fail without matching
+    // a token: skipping it changes neither the result nor the most recently matched position.
+    if (m_prune && !child.mayStartWithKind(m_kinds[m_cursor])) return false;
     const TGrammarNode& link = *child.link;
     if (link.kind == TNodeKind::Sequence) return matchSequence(link, out);
     if (link.kind == TNodeKind::Choice) return matchChoice(link, out);
@@ -83,18 +108,24 @@ bool TParser::matchChoice(const TGrammarNode& node, TMatch& out) {
     return false;
 }
 
+uint32_t TParser::memoKey(int32_t row, int32_t pos) const {
+    const uint64_t key = static_cast<uint64_t>(pos) * m_memoRows + static_cast<uint64_t>(row) + 1;
+    return key <= UINT32_MAX ? static_cast<uint32_t>(key) : 0;
+}
+
 bool TParser::matchSequence(const TGrammarNode& node, TMatch& out) {
     if (!m_memo || node.memoRow < 0) return runSequence(node, out);
-    const uint64_t key = static_cast<uint64_t>(m_cursor) * m_memoRows + static_cast<uint64_t>(node.memoRow) + 1;
-    if (TSlot* slot = findSlot(key)) {
-        if (slot->end < 0) {
-            replay(slot->last);
+    const int32_t at = m_cursor;
+    TMemoEntry& entry = entryFor(node.memoRow, at);
+    if (entry.pos == at) {
+        if (entry.end < 0) {
+            replay(entry.last);
             return false;
         }
-        if (slot->spare) {
-            replay(slot->last);
-            out.list = std::move(slot->spare);
-            m_cursor = slot->end;
+        if (entry.spare) {
+            replay(entry.last);
+            out.list = std::move(entry.spare);
+            m_cursor = entry.end;
             return true;
         }
         // A success whose tree is still in use: build a fresh one by matching again.
@@ -104,23 +135,26 @@ bool TParser::matchSequence(const TGrammarNode& node, TMatch& out) {
     const bool consumed = m_serial != serial;
     // A failure that matched no token costs no more to repeat than to look up.
     if (matched || consumed) {
-        TSlot& slot = slotFor(key);
-        slot.end = matched ? m_cursor : -1;
-        slot.last = consumed ? m_last : -1;
+        if (entry.pos != at) entry.spare.reset();  // the outcome of another position gives way
+        entry.pos = at;
+        entry.end = matched ? m_cursor : -1;
+        entry.last = consumed ? m_last : -1;
     }
-    if (matched) out.list->m_memoKey = key;
+    if (matched) out.list->m_memoKey = memoKey(node.memoRow, at);
     return matched;
 }
 
 bool TParser::runSequence(const TGrammarNode& node, TMatch& out) {
     if (++m_depth > kMaxParseDepth) throw TTooDeep{};
     const int32_t entry = m_cursor;
-    // The result is made when the first child matches: most attempts fail on their first token.
-    std::unique_ptr<TResultList> result;
+    // The result is made before its children, so that a tree lies in memory in the order the
+    // code generator reads it and destroys it; attempts that would fail on their first token
+    // are mostly skipped by the start sets before they get here.
+    std::unique_ptr<TResultList> result = node.prototype->makeEmpty();
     int32_t repetitions = 0;
     if (node.childCount > 0) {
         while (repetitions < node.max) {
-            const int32_t itemsBefore = result ? result->count() : 0;
+            const int32_t itemsBefore = result->count();
             const int32_t start = m_cursor;
             bool complete = true;
             for (int32_t i = 0; i < node.childCount; ++i) {
@@ -129,7 +163,6 @@ bool TParser::runSequence(const TGrammarNode& node, TMatch& out) {
                     complete = false;
                     break;
                 }
-                if (!result) result = node.prototype->makeEmpty();
                 if (item.token) {
                     result->addToken(item.token);
                 } else {
@@ -138,7 +171,7 @@ bool TParser::runSequence(const TGrammarNode& node, TMatch& out) {
             }
             if (!complete) {
                 m_cursor = start;
-                if (result) discardItems(*result, itemsBefore);
+                discardItems(*result, itemsBefore);
                 break;
             }
             if (m_cursor == start) {
@@ -146,7 +179,7 @@ bool TParser::runSequence(const TGrammarNode& node, TMatch& out) {
                 // counts once if the minimum needs it, and ends the loop.
                 if (repetitions < node.min) {
                     ++repetitions;
-                } else if (result) {
+                } else {
                     discardItems(*result, itemsBefore);
                 }
                 break;
@@ -156,18 +189,19 @@ bool TParser::runSequence(const TGrammarNode& node, TMatch& out) {
     }
     --m_depth;
     if (repetitions >= node.min) {
-        out.list = result ? std::move(result) : node.prototype->makeEmpty();
+        out.list = std::move(result);
         return true;
     }
     m_cursor = entry;
-    if (result) discardItems(*result, 0);
+    discardItems(*result, 0);
     return false;
 }
 
 void TParser::discardItems(TResultList& list, int32_t from) {
     for (int32_t i = from; i < list.m_size; ++i) {
-        if ((list.m_data[i] & TResultList::kTokenTag) == 0) {
-            discard(std::unique_ptr<TResultList>(reinterpret_cast<TResultList*>(list.m_data[i])));
+        const uintptr_t item = list.items()[i];
+        if ((item & TResultList::kTokenTag) == 0) {
+            discard(std::unique_ptr<TResultList>(reinterpret_cast<TResultList*>(item)));
         }
     }
     list.shrinkTo(from);
@@ -176,9 +210,12 @@ void TParser::discardItems(TResultList& list, int32_t from) {
 void TParser::discard(std::unique_ptr<TResultList> list) {
     if (!m_memo) return;
     if (list->m_memoKey != 0) {
-        TSlot* slot = findSlot(list->m_memoKey);
-        if (slot && slot->end >= 0 && !slot->spare) {
-            slot->spare = std::move(list);
+        const uint32_t key = list->m_memoKey - 1;
+        const auto row = static_cast<int32_t>(key % m_memoRows);
+        const auto pos = static_cast<int32_t>(key / m_memoRows);
+        TMemoEntry& entry = entryFor(row, pos);
+        if (entry.pos == pos && entry.end >= 0 && !entry.spare) {
+            entry.spare = std::move(list);
             return;
         }
     }
@@ -189,47 +226,6 @@ void TParser::replay(int32_t last) {
     if (last < 0) return;
     m_last = last;
     ++m_serial;
-}
-
-namespace {
-// Keys grow with the token position, and the parser works on nearby positions: keeping
-// neighbouring keys in neighbouring slots keeps the memo's working set in the cache.
-size_t slotHash(uint64_t key, size_t mask) { return static_cast<size_t>(key) & mask; }
-}  // namespace
-
-TParser::TSlot* TParser::findSlot(uint64_t key) {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = slotHash(key, mask);; i = (i + 1) & mask) {
-        TSlot& slot = m_slots[i];
-        if (slot.key == key) return &slot;
-        if (slot.key == 0) return nullptr;
-    }
-}
-
-TParser::TSlot& TParser::slotFor(uint64_t key) {
-    if ((m_used + 1) * 4 > m_slots.size() * 3) grow();
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = slotHash(key, mask);; i = (i + 1) & mask) {
-        TSlot& slot = m_slots[i];
-        if (slot.key == key) return slot;
-        if (slot.key == 0) {
-            slot.key = key;
-            ++m_used;
-            return slot;
-        }
-    }
-}
-
-void TParser::grow() {
-    std::vector<TSlot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (TSlot& slot : old) {
-        if (slot.key == 0) continue;
-        size_t i = slotHash(slot.key, mask);
-        while (m_slots[i].key != 0) i = (i + 1) & mask;
-        m_slots[i] = std::move(slot);
-    }
 }
 
 }  // namespace varno

@@ -1,6 +1,7 @@
 // A parse result: an ordered list of tokens and nested result lists, the base of every tree node.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -23,18 +24,18 @@ public:
     virtual std::string_view typeName() const;
 
     int32_t count() const { return m_size; }
-    bool isToken(int32_t i) const { return inRange(i) && (m_data[i] & kTokenTag) != 0; }
+    bool isToken(int32_t i) const { return inRange(i) && (items()[i] & kTokenTag) != 0; }
     // Item i as a token; nullptr when it is a list or there is no item i.
     const TLexElem* token(int32_t i) const {
-        return isToken(i) ? reinterpret_cast<const TLexElem*>(m_data[i] & ~kTokenTag) : nullptr;
+        return isToken(i) ? reinterpret_cast<const TLexElem*>(items()[i] & ~kTokenTag) : nullptr;
     }
     // Item i as a list; nullptr when it is a token or there is no item i.
     TResultList* list(int32_t i) const {
-        return inRange(i) && (m_data[i] & kTokenTag) == 0 ? reinterpret_cast<TResultList*>(m_data[i]) : nullptr;
+        return inRange(i) && (items()[i] & kTokenTag) == 0 ? reinterpret_cast<TResultList*>(items()[i]) : nullptr;
     }
 
-    void addToken(const TLexElem* token);
-    void addList(std::unique_ptr<TResultList> list);
+    void addToken(const TLexElem* token) { push(reinterpret_cast<uintptr_t>(token) | kTokenTag); }
+    void addList(std::unique_ptr<TResultList> list) { push(reinterpret_cast<uintptr_t>(list.release())); }
     // Destroys item i if it is a list, and removes it.
     void deleteItem(int32_t i);
     // Removes item i, a list, and hands it to the caller.
@@ -43,25 +44,43 @@ public:
     // Result lists alive in the process, prototypes included; a leak indicator.
     static int64_t LiveCount();
 
+    // A parse makes a hundred thousand lists that the compiler destroys soon after: they and
+    // their item arrays come from the block pool (ListPool.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
 private:
     friend class TParser;
 
-    // An item is a pointer to a token (tagged in its lowest bit) or to a list; most nodes hold
-    // one to three items, so those live inside the object.
+    // An item is a pointer to a token (tagged in its lowest bit) or to a list. Most nodes hold
+    // one or two items, which live inside the object; from three on the items move to an
+    // array whose first word is its capacity.
     static constexpr uintptr_t kTokenTag = 1;
-    static constexpr int32_t kInline = 3;
+    static constexpr int32_t kInline = 2;
 
     bool inRange(int32_t i) const { return i >= 0 && i < m_size; }
-    void push(uintptr_t item);
+    const uintptr_t* items() const { return m_size <= kInline ? m_inline : m_heap + 1; }
+    uintptr_t* items() { return m_size <= kInline ? m_inline : m_heap + 1; }
+    void push(uintptr_t item) {
+        if (m_size < kInline) {
+            m_inline[m_size++] = item;
+        } else {
+            pushToArray(item);
+        }
+    }
+    void pushToArray(uintptr_t item);
     // Removes the items from index n on without destroying them.
-    void shrinkTo(int32_t n) { m_size = n; }
+    void shrinkTo(int32_t n);
+    static uintptr_t* allocateItems(uintptr_t capacity);
+    static void freeItems(uintptr_t* array);
 
-    uintptr_t* m_data = m_inline;
     int32_t m_size = 0;
-    int32_t m_capacity = kInline;
-    uintptr_t m_inline[kInline];
     // The parser's memo key for the sequence match that produced this list; 0 when none.
-    uint64_t m_memoKey = 0;
+    uint32_t m_memoKey = 0;
+    union {
+        uintptr_t m_inline[kInline];
+        uintptr_t* m_heap;
+    };
 };
 
 }  // namespace varno

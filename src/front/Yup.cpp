@@ -7,6 +7,7 @@
 #include "front/GrammarReader.h"
 #include "front/Parser.h"
 #include "front/Scanner.h"
+#include "front/StartSets.h"
 
 namespace varno {
 namespace {
@@ -34,6 +35,7 @@ void TYup::build() {
     m_lexRoot = ReadGrammarTree(m_lexLines, TTreeType::Lexical, nullptr, nullptr);
     LinkReferences(*m_lexRoot);
     ComputeFirstSets(*m_lexRoot);
+    ComputeByteStarts(*m_lexRoot);
     for (auto& kinds : m_candidates) kinds.clear();
     for (int32_t i = 0; i < m_lexRoot->childCount && m_lexRoot->child(i).name != "*Stop"; ++i) {
         const TGrammarNode& kind = m_lexRoot->child(i);
@@ -44,6 +46,7 @@ void TYup::build() {
 
     m_gramRoot = ReadGrammarTree(m_gramLines, TTreeType::Syntax, &m_onCreateList, m_lexRoot.get());
     LinkReferences(*m_gramRoot);
+    ComputeTokenStarts(*m_gramRoot, *m_lexRoot);
     m_memoRows = assignMemoRows(*m_gramRoot);
     m_built = true;
 }
@@ -87,7 +90,14 @@ std::unique_ptr<TResultList> TYup::Parse(TLexList& tokens, TParseMode mode) {
     tokens.setCursor(0);
     tokens.setLastMatched(-1);
     if (m_gramRoot->childCount == 0) return nullptr;
-    TParser parser(tokens, mode, m_memoRows);
+    if (!m_scratch) m_scratch = std::make_unique<TParseScratch>();
+    if (m_scratch->busy()) {
+        // Not expected: a parse started while another one runs gets a memo of its own.
+        TParseScratch own;
+        TParser parser(tokens, *m_lexRoot, mode, m_memoRows, own);
+        return parser.parse(m_gramRoot->child(0));
+    }
+    TParser parser(tokens, *m_lexRoot, mode, m_memoRows, *m_scratch);
     return parser.parse(m_gramRoot->child(0));
 }
 

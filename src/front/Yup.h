@@ -16,6 +16,8 @@
 
 namespace varno {
 
+class TParseScratch;
+
 // What OnCreateList is asked: the caller fills in the name, the handler the list.
 struct TResListGetter {
     std::string name;
@@ -26,8 +28,9 @@ using PResListGetter = TResListGetter*;
 // The OnCreateList event: given a syntax node's name, store a new list of the class for it.
 using TCrLst = std::function<void(TResListGetter& p)>;
 
-// How Parse works. Both give the same trees and the same error position; Memo remembers each
-// attempt of a named sequence at a token position, Faithful re-parses every alternative.
+// How Parse works. Both give the same trees and the same error position. Memo tries only the
+// alternatives that can begin with the token at the cursor and remembers each attempt of a
+// named sequence at a token position; Faithful tries every alternative and re-parses it.
 enum class TParseMode { Memo, Faithful };
 
 // Token lists and parse trees point into the grammar of the TYup that made them: destroy them
@@ -85,6 +88,7 @@ private:
     // holds it, in line order: the scanner tries only those.
     std::array<std::vector<const TGrammarNode*>, 256> m_candidates;
     int32_t m_memoRows = 0;    // syntax sequences the parser memoises
+    std::unique_ptr<TParseScratch> m_scratch;  // the parser's memo, reused by every parse
 };
 
 }  // namespace varno

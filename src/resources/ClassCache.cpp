@@ -88,15 +88,23 @@ TCompileStats& CompileStats() { return Kernel().part<TCompileStatsPart>().stats;
 
 std::string ClassCacheName(std::string_view src) { return TempName(src, "c123_"); }
 
-bool CompileClassCached(TRTTI& cls, std::string_view source, bool report) {
+namespace {
+
+// The date the cache compares: the source file's, 0 for a class without a source file or
+// a source that cannot be dated (missing).
+std::int32_t StampOf(const TRTTI& cls) { return cls.Src().empty() ? 0 : SourceStamp(HostPath(cls.Src())); }
+
+// Loads the class from its cache file when the source's date `stamp` matches, else
+// compiles the source that `readSource` gives (read only then: a warm start reads no source).
+template <typename TReadSource>
+bool CompileWithCache(TRTTI& cls, std::int32_t stamp, TReadSource&& readSource, bool report) {
     std::string cacheFile;
-    std::int32_t stamp = 0;
     if (!cls.Src().empty()) {
         Log("Compiling " + RelativePath(cls.Src(), ResourceBaseDir()));
         cacheFile = ClassCacheName(cls.Src());
-        stamp = SourceStamp(HostPath(cls.Src()));
         if (LoadFromCache(cls, cacheFile, stamp)) return false;
     }
+    const std::string_view source = readSource();
     const TClock::time_point start = TClock::now();
     const bool failed = CompileClass(cls, source, report);
     CompileStats().compileSeconds += SecondsSince(start);
@@ -105,9 +113,29 @@ bool CompileClassCached(TRTTI& cls, std::string_view source, bool report) {
     return failed;
 }
 
+}  // namespace
+
+void StoreClassCache(const TRTTI& cls) {
+    if (cls.Src().empty() || !cls.Compiled() || cls.CompileFailed()) return;
+    StoreInCache(cls, ClassCacheName(cls.Src()), StampOf(cls));
+}
+
+bool CompileClassCached(TRTTI& cls, std::string_view source, bool report) {
+    return CompileWithCache(cls, StampOf(cls), [source] { return source; }, report);
+}
+
 void CompileClassNode(TRTTI& cls) {
-    const std::string text = ReadTextFile(cls.Src());
-    CompileClassCached(cls, text, true);
+    const std::int32_t stamp = StampOf(cls);
+    std::string text;
+    const auto readSource = [&]() -> std::string_view {
+        text = ReadTextFile(cls.Src());
+        return text;
+    };
+    // A source that cannot be dated (missing) is read first, so that its error comes
+    // before anything else, as it always has.
+    if (stamp == 0) readSource();
+    CompileWithCache(
+        cls, stamp, [&]() -> std::string_view { return stamp == 0 ? std::string_view(text) : readSource(); }, true);
 }
 
 }  // namespace varno

@@ -20,6 +20,11 @@ std::string ClassCacheName(std::string_view src);
 // when compilation failed.
 bool CompileClassCached(TRTTI& cls, std::string_view source, bool report);
 
+// Writes (or replaces) the cache file of a compiled class with a Src, stamped with its
+// source's current date, so that the next start loads this code. Hot reload calls it for
+// a class compiled again while the game runs. A Temp that cannot be written is logged.
+void StoreClassCache(const TRTTI& cls);
+
 // What an initialization pass does for a pending class (TResourceCompilerHost::compileClass): reads the class's Src as text lines
 // (a missing file shows " is not found." and raises EFileOpenError) and compiles it with
 // error reports on.

@@ -48,6 +48,9 @@ protected:
     TFunction(TFunctionKind kind, TRTTI* owner, std::int32_t name);
 
 private:
+    // Hot reload hands a recompiled class's functions to the live class (their new owner).
+    friend class TClassSwap;
+
     TFunctionKind m_kind;
     TRTTI* m_owner;
     std::int32_t m_tableCount = 0;

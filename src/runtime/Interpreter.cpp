@@ -95,6 +95,41 @@ inline std::uint32_t* JumpTarget(std::uint32_t* pc, std::uint32_t offset) {
     return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pc) + static_cast<std::int32_t>(offset));
 }
 
+// `a op c` on integers for the steps that take `LocalValPtr_Deref a; Push int c; op` at
+// once: Add, Sub, Mul, and Mod by neither 0 nor -1 (whatever else goes the normal way).
+[[gnu::always_inline]] inline bool FusedIntOp(std::uint32_t op, std::uint32_t a, std::uint32_t c, TWord& result) {
+    switch (op) {
+        case static_cast<std::uint32_t>(Op_Add): result = Word(tvInt, a + c); return true;
+        case static_cast<std::uint32_t>(Op_Sub): result = Word(tvInt, a - c); return true;
+        case static_cast<std::uint32_t>(Op_Mul): result = Word(tvInt, a * c); return true;
+        case static_cast<std::uint32_t>(Op_Mod): {
+            const auto b = static_cast<std::int32_t>(c);
+            if (b == 0 || b == -1) return false;
+            result = IntWord(static_cast<std::int32_t>(a) % b);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+inline bool IsComparison(std::uint32_t op) {
+    return op >= static_cast<std::uint32_t>(Op_GT) && op <= static_cast<std::uint32_t>(Op_NEQ);
+}
+
+// A comparison of two integers, as the comparison instructions test it: on the wrapped
+// difference.
+[[gnu::always_inline]] inline bool IntComparison(std::uint32_t op, std::uint32_t a, std::uint32_t c) {
+    const auto d = static_cast<std::int32_t>(a - c);
+    switch (op) {
+        case static_cast<std::uint32_t>(Op_GT): return d > 0;
+        case static_cast<std::uint32_t>(Op_GTE): return d >= 0;
+        case static_cast<std::uint32_t>(Op_LT): return d < 0;
+        case static_cast<std::uint32_t>(Op_LTE): return d <= 0;
+        case static_cast<std::uint32_t>(Op_EQ): return d == 0;
+        default: return d != 0;
+    }
+}
+
 }  // namespace
 
 TDispatch DispatchKind() { return VARNO_COMPUTED_GOTO ? TDispatch::ComputedGoto : TDispatch::Switch; }
@@ -330,6 +365,35 @@ void Execute(TProcess& p) {
     CASE(LocalValPtr_Deref) {
         ROOM(1);
         const TWord v = Get(&bp->local(static_cast<std::int32_t>(pc[1])));
+        // An integer local against an integer constant (i < n, i % 7, i + 1): the push, the
+        // operation and a JumpZero after a comparison in the same step, when the budget
+        // and the stack would have let them run one by one.
+        if (TagOf(v) == tvInt && pc[3] == static_cast<std::uint32_t>(Op_Push) &&
+            (pc[4] & 0xFFu) == static_cast<std::uint32_t>(tvInt) && avail >= 2 &&
+            reinterpret_cast<std::intptr_t>(sp) - stackBase >= 16) {
+            const std::uint32_t op = pc[6];
+            if (IsComparison(op)) {
+                const bool test = IntComparison(op, PayloadOf(v), pc[5]);
+                if (pc[7] == static_cast<std::uint32_t>(Op_JumpZero) && avail >= 3) {
+                    avail -= 3;
+                    pc = test ? pc + 9 : JumpTarget(pc + 7, pc[8]);
+                    NEXT();
+                }
+                avail -= 2;
+                --sp;
+                Put(sp, test ? kFloatOne : kFloatZero);
+                pc += 7;
+                NEXT();
+            }
+            TWord result;
+            if (FusedIntOp(op, PayloadOf(v), pc[5], result)) {
+                avail -= 2;
+                --sp;
+                Put(sp, result);
+                pc += 7;
+                NEXT();
+            }
+        }
         --sp;
         Put(sp, v);
         AddRefWord(v);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ClassSwap.h"
 #include "runtime/Interpreter.h"
 #include "runtime/Kernel.h"
 #include "runtime/Log.h"
@@ -27,10 +28,7 @@ TfObject* ObjectFromID(std::int64_t id) noexcept {
     return o->refCount >= 0 ? o : nullptr;
 }
 
-void NoteUnreferenced(TfObject* o) noexcept {
-    TRTTI* cls = o->rtti();
-    if (o->poolIndex < cls->m_poolHint) cls->m_poolHint = o->poolIndex;
-}
+void NoteUnreferenced(TfObject* o) noexcept { o->rtti()->m_candidates.mark(o->poolIndex); }
 
 namespace {
 
@@ -75,25 +73,33 @@ TfObject* NewInstance(TRTTI& cls) {
         if (cls.m_instanceSize < 0) {
             const int members = cls.m_members.count();
             cls.m_instanceSize = static_cast<std::int32_t>(sizeof(TfObject) + sizeof(TValue) * members);
+            cls.m_blockBytes = cls.m_instanceSize + static_cast<std::int32_t>(sizeof(TValue)) * SpareMembersFor(cls);
             cls.m_unsetMembers.clear();
             for (int i = 0; i < members; ++i) cls.m_unsetMembers.push_back(TValue::Unset(cls.m_members.symbolAt(i)));
         }
         // 3. Count the instance.
         ++cls.m_instanceCounter;
-        // 4. The first block whose count is <= 0; every block before the hint is referenced.
-        std::uint32_t i = cls.m_poolHint;
+        // 4. The first block whose count is <= 0: the lowest candidate that is not
+        //    referenced again (candidates found referenced are dropped on the way).
         const auto poolSize = static_cast<std::uint32_t>(cls.m_pool.size());
-        while (i < poolSize && FromRef<TfObject>(cls.m_pool[i])->refCount > 0) ++i;
-        cls.m_poolHint = i;
+        std::uint32_t i = poolSize;
+        for (std::uint32_t c = cls.m_candidates.first(); c < poolSize; c = cls.m_candidates.first()) {
+            if (FromRef<TfObject>(cls.m_pool[c])->refCount <= 0) {
+                i = c;
+                break;
+            }
+            cls.m_candidates.clear(c);
+        }
         //    Inside a destructor run only free blocks are taken (ReusableNow).
         while (i < poolSize && !ReusableNow(FromRef<TfObject>(cls.m_pool[i]))) ++i;
         TfObject* o = nullptr;
         if (i == poolSize) {
-            o = static_cast<TfObject*>(HeapAlloc(static_cast<std::size_t>(cls.m_instanceSize), THeapKind::Object));
+            o = static_cast<TfObject*>(HeapAlloc(static_cast<std::size_t>(cls.m_blockBytes), THeapKind::Object));
             o->cls = cls.ref();
             o->refCount = -1;
             o->poolIndex = i;
             cls.m_pool.push_back(RefOf(o));
+            cls.m_candidates.mark(i);  // at count 0 until something refers to it
         } else {
             o = FromRef<TfObject>(cls.m_pool[i]);
         }

@@ -204,9 +204,10 @@ void TRTTI::freePool() {
     }
     m_pool.clear();
     m_pool.shrink_to_fit();
-    m_poolHint = 0;
+    m_candidates.reset();
     ++m_poolGeneration;
     m_instanceSize = -1;
+    m_blockBytes = 0;
     m_unsetMembers.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/CompiledInfo.h"
 #include "runtime/Function.h"
 #include "runtime/Native.h"
+#include "runtime/PoolCandidates.h"
 #include "runtime/RapidStringList.h"
 #include "runtime/Resource.h"
 
@@ -114,6 +115,8 @@ private:
     friend void DestroyObject(TfObject* o);
     friend void NoteUnreferenced(TfObject* o) noexcept;
     friend std::size_t DestroyUnreferenced(TRTTI& cls);
+    // Hot reload swaps a recompiled class's methods, members and code into the live one.
+    friend class TClassSwap;
 
     TFunction* findMethodSlow(std::int32_t symbol, std::int32_t& cache) const;
     void methodsChanged() {
@@ -132,6 +135,10 @@ private:
     std::string m_category;
     TRTTI* m_superClass = nullptr;
     std::int32_t m_instanceSize = -1;
+    // Bytes of each new pool block: the instance size and the spare member slots that let
+    // hot reload append members to live objects (SpareMembersFor); 0 until the first
+    // instantiation.
+    std::int32_t m_blockBytes = 0;
     TRapidStringList m_members;
     std::vector<TFunction*> m_methods;
     TFunction* m_constructorCache = nullptr;
@@ -141,12 +148,12 @@ private:
     bool m_destructorSearched = false;
     std::unique_ptr<TCompiledInfo> m_code;
     TValue m_classValue;
-    // Every block ever allocated for the class, in order. Blocks before m_poolHint all
-    // have a count above 0; Release and DestroyObject lower the hint when a block's count
-    // drops to 0 or below, so NewInstance finds the first reusable block without scanning
-    // the referenced ones again. m_poolGeneration changes whenever the pool is freed.
+    // Every block ever allocated for the class, in order. Release and DestroyObject mark a
+    // block as a candidate when its count drops to 0 or below, so NewInstance finds the
+    // first reusable block without walking the referenced ones before it.
+    // m_poolGeneration changes whenever the pool is freed.
     std::vector<TRef> m_pool;
-    std::uint32_t m_poolHint = 0;
+    TPoolCandidates m_candidates;
     std::uint32_t m_poolGeneration = 0;
     std::vector<TValue> m_unsetMembers;  // what a fresh instance's members hold
     bool m_compiled = false;

@@ -208,7 +208,7 @@ protected:
             fs::create_directory_symlink(SourceDir() / "Kernel", root / "Kernel");
             fs::copy(SourceDir() / "Usr", root / "Usr", fs::copy_options::recursive);
             fs::create_directories(root / "Usr" / "crash");
-            for (const char* file : {"Crash.cmml", "Crash.varno"}) {
+            for (const char* file : {"Crash.cmml", "Crash.varno", "CrashLate.cmml", "CrashLate.varno"}) {
                 fs::copy_file(test::DataPath(std::string("replay/") + file), root / "Usr" / "crash" / file);
             }
         }
@@ -353,37 +353,51 @@ TEST_F(Replay, DivergenceAndUnfitFilesAreReportedClearly) {
 }
 
 // A run-time error leaves a capsule in the cache directory; replayed in another
-// directory it runs up to the same error at the same frame.
+// directory it runs up to the same error at the same frame, within the first minute of
+// play and after it (the capsule then holds the whole run).
 TEST_F(Replay, ACrashCapsuleReplaysToItsError) {
-    const fs::path input = file("crash.input");
-    std::ofstream(input) << RandomInput(11, 200);
-    const TRun crashed = run(recordRoot(), "--frames 200 --input " + Quoted(input), "crash/Crash.cmml");
-    EXPECT_EQ(crashed.status, 0) << crashed.err;
-    EXPECT_NE(crashed.err.find("explode"), std::string::npos) << crashed.err;
-    std::vector<fs::path> capsules;
-    for (const auto& entry : fs::directory_iterator(recordRoot() / "Temp")) {
-        if (entry.path().filename().string().starts_with("capsule-")) capsules.push_back(entry.path());
-    }
-    ASSERT_EQ(capsules.size(), 1u) << crashed.err;
-    EXPECT_NE(crashed.err.find("--replay " + capsules[0].string() + " runs it again"), std::string::npos) << crashed.err;
-    const std::string capsule = ReadAll(capsules[0]);
-    EXPECT_NE(capsule.find("kind capsule"), std::string::npos);
-    EXPECT_NE(capsule.find(" stack "), std::string::npos);
-    EXPECT_NE(capsule.find("Crash.varno"), std::string::npos);
-    EXPECT_NE(capsule.find("\nlog "), std::string::npos);
-    const std::size_t errorAt = capsule.find(" error ");
-    ASSERT_NE(errorAt, std::string::npos);
-    const std::string frame = capsule.substr(capsule.rfind('\n', errorAt) + 1, errorAt - capsule.rfind('\n', errorAt) - 1);
+    const struct {
+        const char* page;
+        int frames;
+        const char* source;
+    } cases[] = {{"crash/Crash.cmml", 200, "Crash.varno"}, {"crash/CrashLate.cmml", 4200, "CrashLate.varno"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const fs::path input = file("crash.input");
+        std::ofstream(input) << RandomInput(11, 200);
+        const TRun crashed = run(recordRoot(), "--frames " + std::to_string(c.frames) + " --input " + Quoted(input), c.page);
+        EXPECT_EQ(crashed.status, 0) << crashed.err;
+        EXPECT_NE(crashed.err.find("explode"), std::string::npos) << crashed.err;
+        std::vector<fs::path> capsules;
+        for (const auto& entry : fs::directory_iterator(recordRoot() / "Temp")) {
+            if (entry.path().filename().string().starts_with("capsule-")) capsules.push_back(entry.path());
+        }
+        ASSERT_EQ(capsules.size(), 1u) << crashed.err;
+        EXPECT_NE(crashed.err.find("--replay " + capsules[0].string() + " runs it again"), std::string::npos)
+            << crashed.err;
+        const std::string capsule = ReadAll(capsules[0]);
+        EXPECT_NE(capsule.find("kind capsule"), std::string::npos);
+        EXPECT_NE(capsule.find(" stack "), std::string::npos);
+        EXPECT_NE(capsule.find(c.source), std::string::npos);
+        EXPECT_NE(capsule.find("\nlog "), std::string::npos);
+        const std::size_t errorAt = capsule.find(" error ");
+        ASSERT_NE(errorAt, std::string::npos);
+        const std::string frame =
+            capsule.substr(capsule.rfind('\n', errorAt) + 1, errorAt - capsule.rfind('\n', errorAt) - 1);
 
-    const TRun replayed = replay(capsules[0]);
-    EXPECT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_NE(replayed.err.find("the replay reached the recorded error at frame " + frame + ": "), std::string::npos)
-        << replayed.err;
-    EXPECT_NE(replayed.err.find("explode"), std::string::npos) << replayed.err;
-    // A replay writes no capsule of its own.
-    EXPECT_FALSE(fs::exists(replayRoot() / "Temp") &&
-                 std::any_of(fs::directory_iterator(replayRoot() / "Temp"), fs::directory_iterator(),
-                             [](const fs::directory_entry& e) { return e.path().filename().string().starts_with("capsule-"); }));
+        const TRun replayed = replay(capsules[0]);
+        EXPECT_EQ(replayed.status, 0) << replayed.err;
+        EXPECT_NE(replayed.err.find("the replay reached the recorded error at frame " + frame + ": "), std::string::npos)
+            << replayed.err;
+        EXPECT_NE(replayed.err.find("explode"), std::string::npos) << replayed.err;
+        // A replay writes no capsule of its own.
+        EXPECT_FALSE(fs::exists(replayRoot() / "Temp") &&
+                     std::any_of(fs::directory_iterator(replayRoot() / "Temp"), fs::directory_iterator(),
+                                 [](const fs::directory_entry& e) {
+                                     return e.path().filename().string().starts_with("capsule-");
+                                 }));
+        fs::remove(capsules[0]);
+    }
 }
 
 }  // namespace

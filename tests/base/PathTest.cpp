@@ -16,6 +16,21 @@ TEST(HostPath, ResolvesBackslashesAndLetterCase) {
     EXPECT_EQ(HostPath("KERNEL\\new\\File.txt", dir.path()), dir.path() / "Kernel" / "new" / "File.txt");
 }
 
+// Resolutions are remembered, but a folder renamed or created since is found as it is now.
+TEST(HostPath, FollowsTheFoldersAsTheyAreNow) {
+    test::TTempDir dir;
+    test::WriteBytes(dir.path() / "Data" / "a.txt", "x");
+    EXPECT_EQ(HostPath("data\\a.txt", dir.path()), dir.path() / "Data" / "a.txt");
+    std::filesystem::rename(dir.path() / "Data", dir.path() / "dATA");
+    EXPECT_EQ(HostPath("data\\a.txt", dir.path()), dir.path() / "dATA" / "a.txt");
+    EXPECT_EQ(HostPath("DATA\\b.txt", dir.path()), dir.path() / "dATA" / "b.txt");
+    // A folder named exactly as written is taken before one in another case.
+    test::WriteBytes(dir.path() / "data" / "a.txt", "y");
+    EXPECT_EQ(HostPath("data\\a.txt", dir.path()), dir.path() / "data" / "a.txt");
+    // ".." and "." pass through as written when everything exists.
+    EXPECT_EQ(HostPath("data\\..\\dATA\\.\\a.txt", dir.path()), dir.path() / "data" / ".." / "dATA" / "a.txt");
+}
+
 TEST(HostPath, ReadAndWriteWholeFiles) {
     test::TTempDir dir;
     const auto file = dir.path() / "a.bin";

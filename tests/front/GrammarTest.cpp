@@ -37,6 +37,11 @@ std::unique_ptr<TYup> makeYup(std::string_view lexical, std::string_view syntax)
     return yup;
 }
 
+struct TScanCase {
+    const char* source;
+    const char* tokens;
+};
+
 std::string scan(TYup& yup, std::string_view source) {
     const auto tokens = yup.Lex(source);
     std::string out;
@@ -82,6 +87,28 @@ TEST(GrammarNotation, LexicalRepetitionsGroupsAndReferences) {
         {"e-h", "WORD:e-h"},
     };
     for (const auto& c : cases) EXPECT_EQ(scan(*yup, c.source), c.tokens) << c.source;
+}
+
+// The scanner skips nodes that cannot begin with the byte at hand; a node that can match nothing
+// (an empty literal, an optional group) must still be tried wherever it stands.
+TEST(GrammarNotation, LexicalNodesThatMatchNothingAreStillTried) {
+    const auto yup = makeYup(
+        "L\n"
+        " F\n  'f\n  grp\n   '\n   'g\n"             // a group opening with an empty literal
+        " H\n  'h\n  |\n   '\n   'i\n"               // an empty first alternative wins
+        " Q\n  'q\n  []\n   'x\n  'y\n"              // an optional group before a literal
+        " D\n  'd\n  [}\n   -\n    '0\n    '9\n"    // one or more bytes of a range
+        " E\n  'e\n  {}\n   |\n    'a\n    '\n"     // a repetition that stops on an empty match
+        "@\n",
+        std::string("G\n S\n  'F\n@\n"));
+    const TScanCase cases[] = {
+        {"fg f", "F:fg"},
+        {"hi", "H:h"},
+        {"qy qxy qx", "Q:qy Q:qxy"},
+        {"d12 d d7x", "D:d12 D:d7"},
+        {"eaab e", "E:eaa E:e"},
+    };
+    for (const TScanCase& c : cases) EXPECT_EQ(scan(*yup, c.source), c.tokens) << c.source;
 }
 
 TEST(GrammarNotation, LexicalReferenceCycleFailsInsteadOfRecursingForever) {
@@ -197,6 +224,13 @@ TEST(ParserEngine, ChoicesRepetitionsAndLeftovers) {
         // Left recursion is cut off at the nesting limit instead of overflowing the stack.
         {"G\n S\n  S\n  'a\n@\n", "a", "FAIL@0"},
         {"G\n S\n  |\n   T\n T\n  |\n   S\n@\n", "a", "FAIL@0"},
+        // Alternatives that may match no token are tried whatever the next token is.
+        {"G\n S\n  |\n   P\n   'b\n  'b\n P\n  []\n   'a\n@\n", "b", "S[P[[]] b]"},
+        {"G\n S\n  T\n  'x\n T\n  []\n   'a\n  'b\n@\n", "b x", "S[T[[] b] x]"},
+        {"G\n S\n  |\n   T\n   'x\n T\n  []\n   'a\n  'b\n@\n", "x", "S[x]"},
+        // A reference to a terminal line is not followed, so it never matches.
+        {"G\n S\n  |\n   a\n   'b\n  'b\n 'a\n@\n", "b b", "S[b b]"},
+        {"G\n S\n  |\n   a\n   'b\n  'b\n 'a\n@\n", "a b", "FAIL@0"},
     };
     for (const TEngineCase& c : cases) {
         const auto yup = makeYup(kLetters, c.syntax);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ScriptParse.h"
+#include "front/ListPool.h"
 #include "support/TestSupport.h"
 
 namespace varno {
@@ -96,6 +97,24 @@ TEST(MemoParse, DeepCallNestingMatchesFaithful) {
     const TScriptParse good("x = " + call + ";", TParseMode::Memo);
     const TScriptParse goodFaithful("x = " + call + ";", TParseMode::Faithful);
     EXPECT_EQ(good.dump(), goodFaithful.dump());
+}
+
+// A tree's memory goes back to the pool when the tree is destroyed: parsing the same class
+// again takes no more blocks, and lists of every size keep their items.
+TEST(MemoParse, ParsingAgainReusesTheMemoryOfEarlierTrees) {
+    std::string source;
+    for (int i = 0; i < 400; ++i) {
+        source += "function f" + std::to_string(i) + "(a, b) { var c; c = a.g(b, 1, 2, 3, 4, 5) + 2; return c; }\n";
+    }
+    ScriptYup().Lex("");
+    // Two parses settle where the pool's current block stands; after that the count is fixed.
+    const std::string first = TScriptParse(source).dump();
+    EXPECT_EQ(TScriptParse(source).dump(), first);
+    const std::size_t blocks = PoolBlockCount();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(TScriptParse(source).dump(), first);
+        EXPECT_EQ(PoolBlockCount(), blocks);
+    }
 }
 
 }  // namespace

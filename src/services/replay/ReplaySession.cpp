@@ -279,8 +279,16 @@ void TReplaySession::diverge(std::int64_t frame, const std::string& why) {
 // The pass recorded so far goes to the file and into the ring, which lets go of what is
 // older than the capsule's reach.
 void TReplaySession::closeFrame() {
+    const std::string line = FormatFrame(m_current);
+    if (m_mode != TReplayMode::Replay && m_historyWhole) {
+        m_history += line;
+        if (m_history.size() > kCapsuleHistoryBytes) {
+            m_historyWhole = false;
+            std::string().swap(m_history);
+        }
+    }
     if (m_out != nullptr) {
-        write(FormatFrame(m_current));
+        write(line);
         // A run that ends without finishing (a crash, a kill) leaves whole frames behind.
         if (m_current.frame % kPictureEvery == 0) std::fflush(m_out);
     }
@@ -321,8 +329,15 @@ void TReplaySession::writeCapsule(std::string_view text, const TTraceList& trace
     TRecording capsule;
     capsule.header = m_recording.header;
     capsule.header.kind = TReplayKind::Capsule;
-    capsule.frames.assign(m_ring.begin(), m_ring.end());
-    if (m_pass >= 0) capsule.frames.push_back(m_current);
+    // The whole run when it was kept, else the ring's last minute.
+    std::string passes;
+    if (m_historyWhole) {
+        passes = m_history;
+        if (m_pass >= 0) passes += FormatFrame(m_current);
+    } else {
+        capsule.frames.assign(m_ring.begin(), m_ring.end());
+        if (m_pass >= 0) capsule.frames.push_back(m_current);
+    }
     capsule.header.first = capsule.frames.empty() ? 0 : capsule.frames.front().frame;
     capsule.end = m_pass + 1;
     TRecordedError error;
@@ -341,7 +356,9 @@ void TReplaySession::writeCapsule(std::string_view text, const TTraceList& trace
     const std::string name = std::string("capsule-") + stamp + "-" + std::to_string(getpid()) + "-" +
                              std::to_string(m_capsuleTexts.size()) + ".varnorec";
     const std::filesystem::path file = HostPath(ResolvePath(name, CapsuleDirectory()));
-    if (!WriteFileBytes(file, FormatRecording(capsule))) {
+    std::string written = FormatRecording(capsule);
+    written.insert(FormatHeader(capsule.header).size(), passes);
+    if (!WriteFileBytes(file, written)) {
         PrintLine("the crash capsule could not be written to " + file.string());
         return;
     }

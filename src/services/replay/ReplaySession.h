@@ -37,6 +37,10 @@ constexpr int kStatusDiverged = 4;
 // the most frames it keeps however fast the passes come.
 constexpr double kCapsuleMs = 60000;
 constexpr std::size_t kCapsuleFrames = 60 * 1000;
+// While the whole run so far fits in this many bytes of recorded passes (hours of play: an
+// idle pass takes about 20), a capsule holds all of it and replays up to its error; after
+// that only the ring's last minute is kept.
+constexpr std::size_t kCapsuleHistoryBytes = std::size_t{16} << 20;
 // A picture check every this many passes, and one at the end.
 constexpr std::int64_t kPictureEvery = 60;
 
@@ -128,6 +132,8 @@ private:
     bool m_inPass = false;
     TRecordedFrame m_current;  // the pass being recorded
     std::deque<TRecordedFrame> m_ring;
+    std::string m_history;  // every pass so far as the file writes it, while it fits
+    bool m_historyWhole = true;
     std::deque<std::string> m_log;
     std::set<std::string> m_noted;  // the files hashed so far
     std::string m_pageSeen;

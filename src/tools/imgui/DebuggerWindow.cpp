@@ -28,15 +28,32 @@ void Lines(const char* id, const TLines& lines, float height = 0) {
 
 }  // namespace
 
-TDebuggerWindow::TDebuggerWindow(TDebuggerModel& model) : m_model(model) { Copy(m_break, m_model.breakField()); }
+TDebuggerWindow::TDebuggerWindow(TDebuggerModel& model, TDebuggerHost host) : m_model(model), m_host(host) {
+    Copy(m_break, m_model.breakField());
+}
+
+const char* TDebuggerWindow::caption() const { return m_model.paused() ? "FormDebug - Stopping" : "FormDebug"; }
 
 void TDebuggerWindow::draw() {
-    // A pause brings the window up by itself.
-    if (m_model.paused()) m_open = true;
-    if (!m_open) return;
-    ImGui::SetNextWindowSize(ImVec2(600, 560), ImGuiCond_FirstUseEver);
-    const char* title = m_model.paused() ? "FormDebug - Stopping###debugger" : "FormDebug###debugger";
-    if (ImGui::Begin(title, &m_open)) {
+    bool shown = false;
+    if (m_host == TDebuggerHost::OwnWindow) {
+        // The whole window, without a title bar: the system's window carries the caption.
+        const ImGuiViewport* viewport = ImGui::GetMainViewport();
+        ImGui::SetNextWindowPos(viewport->Pos);
+        ImGui::SetNextWindowSize(viewport->Size);
+        const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoBringToFrontOnFocus;
+        shown = ImGui::Begin("###debugger", nullptr, flags);
+    } else {
+        // A pause brings the window up by itself.
+        if (m_model.paused()) m_open = true;
+        if (!m_open) return;
+        ImGui::SetNextWindowSize(ImVec2(600, 560), ImGuiCond_FirstUseEver);
+        const char* title = m_model.paused() ? "FormDebug - Stopping###debugger" : "FormDebug###debugger";
+        shown = ImGui::Begin(title, &m_open);
+    }
+    if (shown) {
         drawControls();
         if (ImGui::BeginTabBar("views")) {
             if (ImGui::BeginTabItem("Code")) {

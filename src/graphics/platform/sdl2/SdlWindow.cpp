@@ -10,6 +10,8 @@
 
 #include "base/Error.h"
 #include "base/Text.h"
+#include "graphics/platform/sdl2/ImGuiScopes.h"
+#include "graphics/platform/sdl2/SdlToolWindow.h"
 #include "runtime/Log.h"
 
 namespace varno {
@@ -21,6 +23,26 @@ constexpr int kLargestScale = 8;
 
 TMouseButtons ButtonsOf(Uint32 state) {
     return {(state & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0, (state & SDL_BUTTON(SDL_BUTTON_RIGHT)) != 0};
+}
+
+// The window an event is addressed to; 0 for events of no window (quit, joysticks, ...).
+Uint32 WindowIdOf(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT: return event.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return event.key.windowID;
+        case SDL_TEXTEDITING: return event.edit.windowID;
+        case SDL_TEXTINPUT: return event.text.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        case SDL_MOUSEWHEEL: return event.wheel.windowID;
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPBEGIN:
+        case SDL_DROPCOMPLETE: return event.drop.windowID;
+        default: return 0;
+    }
 }
 
 }  // namespace
@@ -43,24 +65,39 @@ TSdlWindow::TSdlWindow(bool fullScreen) : m_fullScreen(fullScreen) {
         throw EVarno("The window cannot be drawn in: " + why);
     }
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    // The menus' context stays current: the tools add their fonts to it.
+    m_context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(m_context);
     ImGui::GetIO().IniFilename = nullptr;  // the menus keep no layout file
     ImGui::StyleColorsLight();
     ImGui_ImplSDL2_InitForSDLRenderer(m_window);
     ImGui_ImplSDLRenderer_Init(m_renderer);
-    m_imgui = true;
 }
 
 TSdlWindow::~TSdlWindow() {
-    if (m_imgui) {
+    // Tool windows share this context's font atlas: they go first.
+    const std::vector<TSdlToolWindow*> tools = m_tools;
+    for (TSdlToolWindow* tool : tools) tool->release();
+    {
+        const TImGuiContextScope scope(m_context);
         ImGui_ImplSDLRenderer_Shutdown();
         ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext();
     }
+    ImGui::DestroyContext(m_context);
     if (m_texture != nullptr) SDL_DestroyTexture(m_texture);
     SDL_DestroyRenderer(m_renderer);
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void TSdlWindow::addToolWindow(TSdlToolWindow* tool) {
+    if (std::find(m_tools.begin(), m_tools.end(), tool) == m_tools.end()) m_tools.push_back(tool);
+}
+
+void TSdlWindow::removeToolWindow(TSdlToolWindow* tool) { std::erase(m_tools, tool); }
+
+bool TSdlWindow::drawing() const {
+    return m_drawing || std::any_of(m_tools.begin(), m_tools.end(), [](const TSdlToolWindow* tool) { return tool->drawing(); });
 }
 
 int TSdlWindow::menuHeight() const { return m_fullScreen ? 0 : kMenuBarHeight; }
@@ -140,6 +177,8 @@ void TSdlWindow::present(const TImage& frame, TSize client) {
 }
 
 void TSdlWindow::render() {
+    const TImGuiContextScope scope(m_context);
+    const TFontTextureScope fonts(*ImGui::GetIO().Fonts, m_fontTexture);
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -193,8 +232,20 @@ void TSdlWindow::waitForEvent(int ms) {
 }
 
 void TSdlWindow::handle(const SDL_Event& event) {
-    ImGui_ImplSDL2_ProcessEvent(&event);
-    const bool menusHaveMouse = ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().WantCaptureMouse;
+    if (const Uint32 id = WindowIdOf(event); id != 0 && id != SDL_GetWindowID(m_window)) {
+        for (TSdlToolWindow* tool : m_tools) {
+            if (tool->windowId() != id) continue;
+            tool->handle(event);
+            break;
+        }
+        return;  // a tool's, or one of a window already gone
+    }
+    bool menusHaveMouse = false;
+    {
+        const TImGuiContextScope scope(m_context);
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        menusHaveMouse = ImGui::GetIO().WantCaptureMouse;
+    }
     switch (event.type) {
         case SDL_QUIT: m_closed = true; return;
         case SDL_WINDOWEVENT:

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/platform/sdl2/PatternDialog.h"
 #include "graphics/screen/GameScreen.h"
@@ -16,8 +17,11 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+struct ImGuiContext;
 
 namespace varno {
+
+class TSdlToolWindow;
 
 // What the menus do beyond the screen's own settings.
 struct TMenuActions {
@@ -52,11 +56,12 @@ public:
     void attach(TGameScreen* screen) { m_screen = screen; }
     TMenuActions& menuActions() { return m_actions; }
 
-    // Handles the pending events; false once the window has been closed.
+    // Handles the pending events, the tool windows' included (each gets those addressed to
+    // it); false once the window has been closed.
     bool pumpEvents();
-    // True while a window frame is being drawn (its menus and tool windows run): a nested
-    // loop started from there cannot draw.
-    bool drawing() const { return m_drawing; }
+    // True while a window frame is being drawn, this window's (its menus and tool windows
+    // run) or a tool window's: a nested loop started from there cannot draw.
+    bool drawing() const;
     // Waits up to ms milliseconds for an event (the idle time between frames).
     void waitForEvent(int ms);
     // The whole window as last presented, menus included.
@@ -82,6 +87,12 @@ public:
     TPoint toClient(std::int32_t x, std::int32_t y);
     TPoint toWindow(TPoint client);
     SDL_Window* handle() { return m_window; }
+    // The menus' Dear ImGui context; tool windows share its font atlas.
+    ImGuiContext* imguiContext() { return m_context; }
+    // A tool window registers itself while it lives, to get its events; the ones still
+    // registered when this window goes are released first.
+    void addToolWindow(TSdlToolWindow* tool);
+    void removeToolWindow(TSdlToolWindow* tool);
 
     int scale() const { return m_scale; }
     void setScale(int scale);
@@ -119,7 +130,9 @@ private:
     bool m_aboutOpen = false;
     bool m_patternsOpen = false;
     TPatternDialog m_patterns;
-    bool m_imgui = false;
+    ImGuiContext* m_context = nullptr;
+    void* m_fontTexture = nullptr;  // this renderer's texture of the font atlas
+    std::vector<TSdlToolWindow*> m_tools;
     bool m_drawing = false;
 };
 

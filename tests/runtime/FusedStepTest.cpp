@@ -1,0 +1,87 @@
+// A local read, an integer constant and an operation taken in one step: the same values,
+// errors and instruction counts as the instructions run one by one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScriptWorld.h"
+#include "runtime/Process.h"
+
+namespace varno {
+namespace {
+
+using test::TScriptWorld;
+
+// Each operation on a local holding each value, against each constant: once as the
+// local read the interpreter may take together with what follows, once with the value
+// pushed as a constant (never taken together). Both must give the same result and
+// message (a division fault, a string's text, a float comparison).
+TEST(FusedStep, GivesWhatTheInstructionsGiveOneByOne) {
+    const char* const operations[] = {"Add", "Sub", "Mul", "Mod", "Div", "GT", "GTE", "LT", "LTE", "EQ", "NEQ"};
+    const char* const values[] = {"int:7", "int:-7", "int:2147483647", "int:-2147483648", "float:2.5", "null"};
+    const char* const constants[] = {"3", "-3", "0", "-1", "1", "2147483647", "-2147483648"};
+    for (const char* op : operations) {
+        for (const char* value : values) {
+            for (const char* c : constants) {
+                const std::string tail = std::string("Push int:") + c + "; " + op + ";";
+                TScriptWorld world;
+                TRTTI& t = world.defineClass("T");
+                world.method(t, "fused", std::string("LocalValPtr 0; Push ") + value + "; Subst; Pop; LocalValPtr 0; Deref; " +
+                                              tail + " Ret",
+                             0, 1);
+                world.method(t, "plain", std::string("Push ") + value + "; " + tail + " Ret");
+                // The same, with the comparison's JumpZero taken along.
+                world.method(t, "branch",
+                             std::string("LocalValPtr 0; Push ") + value + "; Subst; Pop; LocalValPtr 0; Deref; " + tail +
+                                 " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret",
+                             0, 1);
+                world.method(t, "branchPlain",
+                             std::string("Push ") + value + "; " + tail + " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret");
+                TfObject* o = world.make(t);
+                const std::string where = std::string(value) + " " + op + " " + c;
+                const std::string fused = world.call(o, "fused");
+                const std::string fusedMessages = world.messages();
+                const std::string plain = world.call(o, "plain");
+                EXPECT_EQ(fused, plain) << where;
+                EXPECT_EQ(fusedMessages + fusedMessages, world.messages()) << where;
+                EXPECT_EQ(world.call(o, "branch"), world.call(o, "branchPlain")) << where;
+            }
+        }
+    }
+}
+
+// "s = i % 7 + 1; i++" while i < 1000: 17 instructions a round (the member reference and
+// the local reads are fused forms, one instruction each), with the condition and the
+// remainder each taken in one step when the budget allows. After every budget the count
+// is exact, and s is what the last assignment that ran (the 11th instruction) stored.
+TEST(FusedStep, CountsEveryInstructionWhateverTheBudget) {
+    TScriptWorld world;
+    TRTTI& t = world.defineClass("T", {"s"});
+    world.method(t, "loop",
+                 "LocalValPtr 0; Push int:0; Subst; Pop;"
+                 "top: LocalValPtr 0; Deref; Push int:1000; LT; JumpZero >end;"
+                 "PushThis; SMemberValPtr 1; LocalValPtr 0; Deref; Push int:7; Mod; Push int:1; Add; Subst; Pop;"
+                 "LocalValPtr 0; Push int:1; AddSubst; Pop; Jump >top;"
+                 "end: Push int:0; Ret",
+                 0, 1);
+    TfObject* o = world.make(t);
+    TProcess* p = TProcess::Create(*o, {}, "loop");
+    // After the 4 instructions of i = 0, round k (from 0) runs with i = k and stores k % 7 + 1.
+    const auto expected = [](std::int64_t n) -> std::int32_t {
+        n = n < 4 ? 0 : n - 4;
+        const std::int64_t rounds = n / 17 + (n % 17 >= 11 ? 1 : 0);
+        return rounds == 0 ? 0 : static_cast<std::int32_t>((rounds - 1) % 7 + 1);
+    };
+    std::int64_t total = 0;
+    for (std::int32_t budget = 1; budget <= 40; ++budget) {
+        p->Run(budget);
+        total += budget;
+        ASSERT_EQ(p->slice() - p->avail(), budget);
+        const TValue& s = o->member(1);
+        ASSERT_EQ(s.tag == tvUnset ? 0 : s.asInt(), expected(total)) << "after " << total;
+    }
+    TProcess::Free(p);
+}
+
+}  // namespace
+}  // namespace varno
