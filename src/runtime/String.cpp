@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "runtime/Kernel.h"
+#include "runtime/Mix64.h"
 #include "runtime/Object.h"
 #include "runtime/RTTI.h"
 #include "runtime/ScriptMemory.h"
@@ -21,16 +22,6 @@ std::uint64_t s_nextBodySerial = 0;
 
 constexpr std::uint32_t kBucketHashMask = 0x3FFFFFFF;
 constexpr std::uint32_t kBucketHashFactor = 70009u * 48828125u;  // wraps, as the hash does
-
-// A 64-bit finalising mix (as in SplitMix64): every input bit reaches every output bit.
-constexpr std::uint64_t Mix64(std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return x;
-}
 
 }  // namespace
 

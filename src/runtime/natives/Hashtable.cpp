@@ -7,6 +7,7 @@
 
 #include "base/Error.h"
 #include "runtime/Log.h"
+#include "runtime/Mix64.h"
 #include "runtime/ScriptMemory.h"
 #include "runtime/String.h"
 #include "runtime/ValueOps.h"
@@ -29,16 +30,7 @@ void ReleaseQuietly(const TValue& v) {
     }
 }
 
-// Spreads a 64-bit word over all bits (the SplitMix64 finaliser); the salts keep the
-// probes of different kinds apart.
-constexpr std::uint64_t Mix64(std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 31;
-    return x;
-}
+// The salts keep the probes of different kinds of keys apart.
 constexpr std::uint64_t kNumberSalt = 0x6A09E667F3BCC908ull;
 constexpr std::uint64_t kObjectSalt = 0xBB67AE8584CAA73Bull;
 constexpr std::uint64_t kIdentitySalt = 0x3C6EF372FE94F82Bull;
