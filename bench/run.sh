@@ -39,6 +39,8 @@ if [ -x "$varno" ] && command -v lua5.4 >/dev/null; then
 fi
 
 echo
+# The colours a terminal gets are left out of what the table reads.
+sed -i 's/\x1b\[[0-9;]*m//g' "$out"
 awk '
   /^RATIO / {
     value = $NF; name = $2; for (i = 3; i < NF; i++) name = name " " $i
