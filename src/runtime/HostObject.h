@@ -1,8 +1,11 @@
 // The base of every host object that scripts can hold as a native reference.
 #pragma once
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <type_traits>
+#include <typeinfo>
 
 #include "runtime/ScriptHeap.h"
 
@@ -36,7 +39,20 @@ public:
 template <class T = THostObject>
 T* HostFromRef(TRef ref) noexcept {
     if (!IsHeapBlock(ref, THeapKind::Host)) return nullptr;
-    return dynamic_cast<T*>(FromRef<THostObject>(ref));
+    THostObject* object = FromRef<THostObject>(ref);
+    if constexpr (std::is_same_v<T, THostObject>) {
+        return object;
+    } else {
+        // A native is mostly handed the same kind again and again: the last dynamic type
+        // found to be a T is recognised by its type_info's address, without the walk
+        // through the class hierarchy (and the name comparisons) of dynamic_cast.
+        static std::atomic<const std::type_info*> lastKind{nullptr};
+        const std::type_info* kind = &typeid(*object);
+        if (kind == lastKind.load(std::memory_order_relaxed)) return static_cast<T*>(object);
+        T* t = dynamic_cast<T*>(object);
+        if (t != nullptr) lastKind.store(kind, std::memory_order_relaxed);
+        return t;
+    }
 }
 
 }  // namespace varno

@@ -249,6 +249,7 @@ TEST_F(NativesHashTableTest, IndexFindsWhatTheBucketScanFinds) {
         const TValue t = make(NativesOf(light ? "LightHashTable" : "HashTable"));
         keys.push_back(t);  // a host reference: never Equal in a HashTable
         auto& table = *NativeOf<TAbstractHashtable>(t);
+        table.startSequenceAt(0xFFFFFFFFu - 4000);  // the sequence numbers run out midway
         TBucketScan scan(table);
         std::mt19937 random(17);
         auto describe = [](const std::optional<TValue>& v) { return v ? TBucketScan::Identity(*v) : "none"; };

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "base/Error.h"
 #include "runtime/Log.h"
@@ -35,6 +38,14 @@ constexpr std::uint64_t kNumberSalt = 0x6A09E667F3BCC908ull;
 constexpr std::uint64_t kObjectSalt = 0xBB67AE8584CAA73Bull;
 constexpr std::uint64_t kIdentitySalt = 0x3C6EF372FE94F82Bull;
 constexpr std::uint64_t kNullishHash = 0xA54FF53A5F1D36F1ull;
+
+// The probe of an integer key. Neighbouring integers (the usual keys: counters, ids, grid
+// cells) get neighbouring chain heads, so that a run of them walks memory in order the
+// way an array would; the high half folded into the low one keeps strides apart.
+constexpr std::uint64_t IntegerProbe(std::int64_t n, std::uint64_t salt) {
+    const auto u = static_cast<std::uint64_t>(n);
+    return (u ^ (u >> 16) ^ (u >> 32)) + salt;
+}
 
 }  // namespace
 
@@ -102,6 +113,7 @@ void TAbstractHashtable::put(const TValue& key, const TValue& value) {
             throw;
         }
         // Nothing below allocates: the new entry (both cells null) is in place and chained.
+        if (m_nextSeq == kNone) renumber();
         TSlot& slot = m_slots[s];
         slot.seq = m_nextSeq++;
         slot.bucket = static_cast<std::uint8_t>(m_lastBucket);
@@ -118,9 +130,9 @@ bool TAbstractHashtable::remove(const TValue& key, TValue& value) {
     const std::uint32_t s = lookup(key);
     if (s == kNone) return false;
     auto& bucket = m_buckets[m_slots[s].bucket];
-    const std::uint64_t seq = m_slots[s].seq;
+    const std::uint32_t seq = m_slots[s].seq;
     const auto at = std::lower_bound(bucket.begin(), bucket.end(), seq,
-                                     [this](std::uint32_t a, std::uint64_t q) { return m_slots[a].seq < q; });
+                                     [this](std::uint32_t a, std::uint32_t q) { return m_slots[a].seq < q; });
     bucket.erase(at);
     unlink(s);
     --m_count;
@@ -134,6 +146,22 @@ bool TAbstractHashtable::remove(const TValue& key, TValue& value) {
 
 // ---- The index ----
 
+TAbstractHashtable::TSlotStore::~TSlotStore() { std::free(m_data); }
+
+std::uint32_t TAbstractHashtable::TSlotStore::append() {
+    static_assert(std::is_trivially_copyable_v<TSlot>, "slots move with realloc");
+    if (m_size == m_capacity) {
+        const std::uint32_t capacity = m_capacity < 8 ? 8 : m_capacity * 2;
+        if (capacity <= m_capacity || capacity > kNone / 2) throw std::bad_alloc();
+        void* grown = std::realloc(static_cast<void*>(m_data), std::size_t{capacity} * sizeof(TSlot));
+        if (grown == nullptr) throw std::bad_alloc();
+        m_data = static_cast<TSlot*>(grown);
+        m_capacity = capacity;
+    }
+    new (&m_data[m_size]) TSlot{};
+    return m_size++;
+}
+
 std::uint32_t TAbstractHashtable::newSlot() {
     if (m_freeSlots != kNone) {
         const std::uint32_t s = m_freeSlots;
@@ -141,8 +169,17 @@ std::uint32_t TAbstractHashtable::newSlot() {
         m_slots[s] = TSlot{};
         return s;
     }
-    m_slots.emplace_back();
-    return static_cast<std::uint32_t>(m_slots.size() - 1);
+    return m_slots.append();
+}
+
+void TAbstractHashtable::renumber() {
+    std::uint32_t most = 0;
+    for (const auto& bucket : m_buckets) {
+        std::uint32_t seq = 0;
+        for (const std::uint32_t s : bucket) m_slots[s].seq = seq++;
+        most = std::max(most, seq);
+    }
+    m_nextSeq = most;
 }
 
 void TAbstractHashtable::freeSlot(std::uint32_t s) {
@@ -272,6 +309,8 @@ bool NumberOf(const TValue& v, double& out) {
 }
 
 std::uint64_t NumberHash(double d) {
+    // Whole numbers (every integer key) hash as integers; the range check keeps the cast defined.
+    if (d == std::trunc(d) && std::fabs(d) < 9.0e18) return IntegerProbe(static_cast<std::int64_t>(d), kNumberSalt);
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     return Mix64(bits ^ kNumberSalt);
@@ -323,6 +362,7 @@ int THashtable::lookupProbes(const TValue& key, std::int32_t bucket, TProbe* out
 // ---- Keys by identity ----
 
 TAbstractHashtable::TProbe TLightHashtable::entryProbe(const TValue& key) const {
+    if (key.tag == tvInt) return {TProbeKind::Identity, IntegerProbe(key.asInt(), kIdentitySalt)};
     const std::uint64_t identity = (std::uint64_t{static_cast<std::uint8_t>(key.tag)} << 32) | key.payload;
     return {TProbeKind::Identity, Mix64(identity ^ kIdentitySalt)};
 }

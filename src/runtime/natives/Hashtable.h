@@ -60,6 +60,9 @@ public:
     // The bucket a key hashes to (0 .. 31).
     std::int32_t bucketOf(const TValue& key) const;
 
+    // Lets the entries' sequence numbers start at next, so that tests see them run out.
+    void startSequenceAt(std::uint32_t next) { m_nextSeq = next; }
+
     // Rounds a 32-bit sum to the 30-bit hash of a tag and a payload.
     static std::uint32_t MixHash(const TValue& key);
 
@@ -92,16 +95,36 @@ private:
 
     // An entry with its place in the index. Entries are appended to their bucket with a
     // growing sequence number, so within a bucket the entry inserted first has the
-    // smallest number.
+    // smallest number. 48 bytes.
     struct TSlot {
         TEntry entry;
-        std::uint64_t seq = 0;
         std::uint64_t probe = 0;
         std::uint64_t textSerial = 0;  // Text: the serial of the body counted in textBody
         TRef textBody = 0;             // Text: the body whose key use this entry counts
         std::uint32_t next = kNone;    // next in the index chain, or in the free list
+        std::uint32_t seq = 0;
         std::uint8_t bucket = 0;
         TProbeKind kind = TProbeKind::None;
+    };
+
+    // The slots, grown with realloc: a large table grows in place (the C library remaps its
+    // pages) instead of being copied into a fresh block at every doubling.
+    class TSlotStore {
+    public:
+        TSlotStore() = default;
+        TSlotStore(const TSlotStore&) = delete;
+        TSlotStore& operator=(const TSlotStore&) = delete;
+        ~TSlotStore();
+        TSlot& operator[](std::uint32_t i) { return m_data[i]; }
+        const TSlot& operator[](std::uint32_t i) const { return m_data[i]; }
+        std::uint32_t size() const { return m_size; }
+        // Appends a default slot and gives its number; throws std::bad_alloc.
+        std::uint32_t append();
+
+    private:
+        TSlot* m_data = nullptr;
+        std::uint32_t m_size = 0;
+        std::uint32_t m_capacity = 0;
     };
 
     // Lookup: LastBucket := the key's bucket; the slot of the first Equal entry of that
@@ -121,13 +144,16 @@ private:
     void refreshTextChains();
     std::uint32_t newSlot();
     void freeSlot(std::uint32_t slot);
+    // Numbers the entries of every bucket again from 0, in their order, when the sequence
+    // numbers have run out.
+    void renumber();
 
     std::array<std::vector<std::uint32_t>, kBuckets> m_buckets;  // slots, in bucket order
     std::array<std::uint32_t, kBuckets> m_textEntries{};          // text-chained entries per bucket
-    std::vector<TSlot> m_slots;
+    TSlotStore m_slots;
     std::vector<std::uint32_t> m_heads;  // index chain heads; a power of two in size, or empty
     std::uint32_t m_freeSlots = kNone;
-    std::uint64_t m_nextSeq = 0;
+    std::uint32_t m_nextSeq = 0;
     std::uint64_t m_textEpoch = 0;
     std::int32_t m_count = 0;
     std::int32_t m_lastBucket = 0;
