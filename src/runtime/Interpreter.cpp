@@ -116,6 +116,7 @@ inline bool IsComparison(std::uint32_t op) {
     return op >= static_cast<std::uint32_t>(Op_GT) && op <= static_cast<std::uint32_t>(Op_NEQ);
 }
 
+
 // A comparison of two integers, as the comparison instructions test it: on the wrapped
 // difference.
 [[gnu::always_inline]] inline bool IntComparison(std::uint32_t op, std::uint32_t a, std::uint32_t c) {
@@ -128,6 +129,52 @@ inline bool IsComparison(std::uint32_t op) {
         case static_cast<std::uint32_t>(Op_EQ): return d == 0;
         default: return d != 0;
     }
+}
+
+// `l op r` on two numbers, op being Add, Sub, Mul or a comparison, as those instructions
+// compute it: integers wrap, two floats round once in single precision, mixed operands
+// widen to double, and a comparison tests the double difference. False (leave it to the
+// instructions one by one) for a result that is not finite, which is a fault.
+// The operations a number local may be taken together with (FusedNumberOp).
+inline bool IsFusableNumberOp(std::uint32_t op) {
+    return IsComparison(op) || op == static_cast<std::uint32_t>(Op_Add) || op == static_cast<std::uint32_t>(Op_Sub) ||
+           op == static_cast<std::uint32_t>(Op_Mul);
+}
+
+[[gnu::always_inline]] inline bool FusedNumberOp(std::uint32_t op, TWord l, TWord r, TWord& result) {
+    if (IsComparison(op)) {
+        if (TagOf(l) == tvInt && TagOf(r) == tvInt) {
+            result = IntComparison(op, PayloadOf(l), PayloadOf(r)) ? kFloatOne : kFloatZero;
+            return true;
+        }
+        const double d = Widen(l) - Widen(r);
+        bool test;
+        switch (op) {
+            case static_cast<std::uint32_t>(Op_GT): test = d > 0; break;
+            case static_cast<std::uint32_t>(Op_GTE): test = d >= 0; break;
+            case static_cast<std::uint32_t>(Op_LT): test = d < 0; break;
+            case static_cast<std::uint32_t>(Op_LTE): test = d <= 0; break;
+            case static_cast<std::uint32_t>(Op_EQ): test = d == 0; break;
+            default: test = d != 0; break;
+        }
+        result = test ? kFloatOne : kFloatZero;
+        return true;
+    }
+    if (TagOf(l) == tvInt && TagOf(r) == tvInt) return FusedIntOp(op, PayloadOf(l), PayloadOf(r), result);
+    float f;
+    if (TagOf(l) == tvFloat && TagOf(r) == tvFloat) {
+        const float a = std::bit_cast<float>(PayloadOf(l));
+        const float b = std::bit_cast<float>(PayloadOf(r));
+        f = op == static_cast<std::uint32_t>(Op_Add) ? a + b : op == static_cast<std::uint32_t>(Op_Sub) ? a - b : a * b;
+    } else {
+        const double a = Widen(l), b = Widen(r);
+        f = static_cast<float>(op == static_cast<std::uint32_t>(Op_Add)   ? a + b
+                               : op == static_cast<std::uint32_t>(Op_Sub) ? a - b
+                                                                          : a * b);
+    }
+    if (!std::isfinite(f)) return false;
+    result = FloatWord(f);
+    return true;
 }
 
 }  // namespace
@@ -387,6 +434,29 @@ void Execute(TProcess& p) {
             }
             TWord result;
             if (FusedIntOp(op, PayloadOf(v), pc[5], result)) {
+                avail -= 2;
+                --sp;
+                Put(sp, result);
+                pc += 7;
+                NEXT();
+            }
+        }
+        // A number local against another number local, or against a float constant (zr *
+        // zr, x < w, t * 0.5): the second push and the operation in the same step, when
+        // the budget and the stack would have let them run and no fault can arise.
+        const bool secondLocal = pc[3] == static_cast<std::uint32_t>(Op_LocalValPtr_Deref);
+        if ((secondLocal || (pc[3] == static_cast<std::uint32_t>(Op_Push) &&
+                             (pc[4] & 0xFFu) == static_cast<std::uint32_t>(tvFloat))) &&
+            IsFusableNumberOp(pc[6]) && IsNumberWord(v) && avail >= 2 &&
+            reinterpret_cast<std::intptr_t>(sp) - stackBase >= 16) {
+            const TWord w = secondLocal ? Get(&bp->local(static_cast<std::int32_t>(pc[4]))) : InlineValue(pc + 4);
+            TWord result;
+            if (IsNumberWord(w) && FusedNumberOp(pc[6], v, w, result)) {
+                if (IsComparison(pc[6]) && pc[7] == static_cast<std::uint32_t>(Op_JumpZero) && avail >= 3) {
+                    avail -= 3;
+                    pc = result == kFloatOne ? pc + 9 : JumpTarget(pc + 7, pc[8]);
+                    NEXT();
+                }
                 avail -= 2;
                 --sp;
                 Put(sp, result);

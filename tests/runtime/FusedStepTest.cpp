@@ -50,6 +50,46 @@ TEST(FusedStep, GivesWhatTheInstructionsGiveOneByOne) {
     }
 }
 
+// The same for a local against a second local or a float constant: every pair of values
+// (integers at the wrapping edges, floats, a float product that overflows into a fault,
+// a mix, and non-numbers that are never taken together) under each operation, with and
+// without the comparison's JumpZero.
+TEST(FusedStep, TwoLocalsOrAFloatConstantGiveWhatTheInstructionsGive) {
+    const char* const operations[] = {"Add", "Sub", "Mul", "Mod", "Div", "GT", "GTE", "LT", "LTE", "EQ", "NEQ"};
+    const char* const values[] = {"int:7", "int:-2147483648", "int:2147483647", "float:2.5", "float:-0.0",
+                                  "float:3e38", "null"};
+    const char* const seconds[] = {"int:3", "int:-1", "float:0.5", "float:3e38", "float:-2.5", "null"};
+    for (const char* op : operations) {
+        for (const char* value : values) {
+            for (const char* second : seconds) {
+                for (const bool constant : {false, true}) {
+                    const std::string sv(second);
+                    if (constant && sv.rfind("float:", 0) != 0) continue;  // only float constants fuse
+                    const std::string setup = std::string("LocalValPtr 0; Push ") + value + "; Subst; Pop; LocalValPtr 1; Push " +
+                                              second + "; Subst; Pop; LocalValPtr 0; Deref; ";
+                    const std::string operand = constant ? std::string("Push ") + second + "; " : "LocalValPtr 1; Deref; ";
+                    const std::string tail = std::string(op) + ";";
+                    TScriptWorld world;
+                    TRTTI& t = world.defineClass("T");
+                    world.method(t, "fused", setup + operand + tail + " Ret", 0, 2);
+                    world.method(t, "plain", std::string("Push ") + value + "; Push " + second + "; " + tail + " Ret");
+                    world.method(t, "branch", setup + operand + tail + " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret",
+                                 0, 2);
+                    world.method(t, "branchPlain", std::string("Push ") + value + "; Push " + second + "; " + tail +
+                                                       " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret");
+                    TfObject* o = world.make(t);
+                    const std::string where = std::string(value) + " " + op + " " + second + (constant ? " (constant)" : "");
+                    const std::string fused = world.call(o, "fused");
+                    const std::string fusedMessages = world.messages();
+                    EXPECT_EQ(fused, world.call(o, "plain")) << where;
+                    EXPECT_EQ(fusedMessages + fusedMessages, world.messages()) << where;
+                    EXPECT_EQ(world.call(o, "branch"), world.call(o, "branchPlain")) << where;
+                }
+            }
+        }
+    }
+}
+
 // "s = i % 7 + 1; i++" while i < 1000: 17 instructions a round (the member reference and
 // the local reads are fused forms, one instruction each), with the condition and the
 // remainder each taken in one step when the budget allows. After every budget the count
