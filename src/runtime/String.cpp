@@ -81,8 +81,6 @@ bool IsStringObject(const TfObject* o) {
     return string != nullptr && o->cls == string->ref();
 }
 
-bool IsStringValue(const TValue& v) { return v.tag == tvObject && IsStringObject(AsObject(v)); }
-
 TfObject* NewString(std::string_view text) { return NewStringFrom(std::string(text)); }
 
 TfObject* NewStringFrom(std::string&& text) {

@@ -81,7 +81,10 @@ void SetStringClass(TRTTI* cls);
 TRTTI* StringClass();
 
 bool IsStringObject(const TfObject* o);
-bool IsStringValue(const TValue& v);
+// Inline, so that the usual non-object case costs no call.
+inline bool IsStringValue(const TValue& v) {
+    return v.tag == tvObject && IsStringObject(FromRef<const TfObject>(v.payload));
+}
 
 // A new string object (count 0) whose body holds text. Raises when there is no string
 // class. Creating it may destroy a pooled unreferenced string and run its destructor.

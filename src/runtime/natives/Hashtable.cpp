@@ -331,7 +331,8 @@ TAbstractHashtable::TProbe THashtable::entryProbe(const TValue& key) const {
     if (IsStringValue(key)) return StringProbe(key, true);
     double d;
     switch (key.tag) {
-        case tvInt:
+        case tvInt:  // the probe NumberHash gives its (whole) value, without the double
+            return {TProbeKind::Number, IntegerProbe(key.asInt(), kNumberSalt)};
         case tvFloat:
             if (NumberOf(key, d)) return {TProbeKind::Number, NumberHash(d)};
             return {};
