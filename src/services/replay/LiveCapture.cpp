@@ -6,7 +6,9 @@
 namespace varno {
 namespace {
 
-bool IsMouseKey(std::size_t code) { return code == 1 || code == 2 || code == 4 || code == 5 || code == 6; }
+// The key codes of the left and right buttons, which the mouse events carry. The middle
+// and side buttons (4, 5, 6) have no mouse event of their own and go as keys.
+bool IsMouseKey(std::size_t code) { return code == 1 || code == 2; }
 
 bool SameReading(const std::optional<TJoystickReading>& a, const std::optional<TJoystickReading>& b) {
     if (a.has_value() != b.has_value()) return false;

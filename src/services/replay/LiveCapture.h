@@ -15,7 +15,8 @@ namespace varno {
 // the game sees them only when its next pass runs. So the state the game left at the end
 // of a pass is compared with the state at the start of the next one, and each difference
 // becomes one event of the input script's kinds, which a replay plays through the
-// headless input. The mouse buttons' key codes (1, 2, 4, 5, 6) follow the mouse events.
+// headless input. The left and right buttons' key codes (1, 2) follow the mouse events;
+// the middle and side buttons' (4, 5, 6) are recorded as keys.
 class TLiveCapture {
 public:
     explicit TLiveCapture(IInput& input) : m_input(input) {}
