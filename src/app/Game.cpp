@@ -1,7 +1,4 @@
 // The default mode: boot the kernel, compose the host and run the frame loop until the run ends.
-#include <algorithm>
-#include <climits>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <cstdio>
@@ -11,18 +8,21 @@
 #include <string_view>
 #include <utility>
 
+#include "app/DebugRun.h"
+#include "app/HostWiring.h"
 #include "app/IdleLoop.h"
+#include "app/Interrupts.h"
 #include "app/Modes.h"
 #include "app/ScriptClass.h"
+#include "app/SoundRun.h"
+#include "app/ToolsRun.h"
 #include "base/Error.h"
-#include "base/MessageBox.h"
 #include "base/Path.h"
 #include "base/Text.h"
 #include "graphics/draw/FontRasterizer.h"
 #include "graphics/image/ImageFile.h"
 #include "graphics/platform/sdl2/SdlInput.h"
 #include "graphics/platform/sdl2/SdlMessageBox.h"
-#include "graphics/platform/sdl2/SdlToolWindow.h"
 #include "graphics/platform/sdl2/SdlWindow.h"
 #include "graphics/screen/GameScreen.h"
 #include "resources/SystemPath.h"
@@ -38,7 +38,6 @@
 #include "runtime/ProcessFrameHost.h"
 #include "runtime/Upcalls.h"
 #include "runtime/host/headless/HeadlessHost.h"
-#include "runtime/input/Keyboard.h"
 #include "services/dialogs/Dialogs.h"
 #include "services/dialogs/imgui/DialogWindows.h"
 #include "services/input/InputScript.h"
@@ -46,16 +45,9 @@
 #include "services/replay/ReplaySession.h"
 #include "services/reload/ClassReloader.h"
 #include "services/reload/InotifyWatcher.h"
-#include "sound/SoundLayer.h"
 #include "startup/Boot.h"
 #include "startup/Directories.h"
-#include "startup/Settings.h"
-#include "startup/SystemNatives.h"
 #include "tools/Captions.h"
-#include "tools/HostTools.h"
-#include "tools/debugger/DebuggerModel.h"
-#include "tools/imgui/DebuggerWindow.h"
-#include "tools/imgui/ToolWindows.h"
 
 namespace varno {
 namespace {
@@ -70,99 +62,6 @@ public:
 
 private:
     std::function<void()> m_done;
-};
-
-// Set by SIGINT and SIGTERM while the game runs. A signal handler can reach nothing but
-// a flag of its own, so this one is process-wide.
-volatile std::sig_atomic_t s_interrupted = 0;
-
-extern "C" void onInterrupt(int) { s_interrupted = 1; }
-
-// Ends the run cleanly on SIGINT and SIGTERM while it lives; the handlers before are put
-// back after, so that an interrupt during the shutdown that follows acts as usual.
-class TInterruptGuard {
-public:
-    TInterruptGuard() {
-        s_interrupted = 0;
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_previousInt);
-        sigaction(SIGTERM, &action, &m_previousTerm);
-    }
-    ~TInterruptGuard() {
-        sigaction(SIGINT, &m_previousInt, nullptr);
-        sigaction(SIGTERM, &m_previousTerm, nullptr);
-    }
-    TInterruptGuard(const TInterruptGuard&) = delete;
-    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
-
-    bool interrupted() const { return s_interrupted != 0; }
-
-private:
-    struct sigaction m_previousInt {};
-    struct sigaction m_previousTerm {};
-};
-
-// Makes host the kernel context's platform for the length of a run and connects the layers
-// that ask it, and disconnects them after: message boxes, the keyboard, and the
-// frame-rate native.
-class THostWiring {
-public:
-    THostWiring(const THost& host, TFrameLoop& loop) : m_messages(*host.messageBox) {
-        Kernel().setHost(host);
-        TKeyboard& keyboard = Keyboard();
-        keyboard.setSource(&host.input->keys());
-        IScreen* screen = host.screen;
-        keyboard.windowActive = [screen] { return screen->applicationActive(); };
-        // A frame rate set before the loop existed (during boot) carries over.
-        TSystemHost& system = SystemHost();
-        loop.setFrameRate(system.framePeriod, system.frameSkipCap);
-        system.frameLoop = &loop;
-    }
-    ~THostWiring() {
-        SystemHost().frameLoop = nullptr;
-        Keyboard().windowActive = {};
-        Keyboard().setSource(nullptr);
-        Kernel().setHost({});
-    }
-    THostWiring(const THostWiring&) = delete;
-    THostWiring& operator=(const THostWiring&) = delete;
-
-private:
-    TMessageBoxScope m_messages;
-};
-
-// The duties of every log line while the screen is up: the busy mark blinks (once a page
-// load has started it) and, during start-up, the window stays responsive.
-class TScreenDuties final : public IReportDuties {
-public:
-    TScreenDuties(TGameScreen& screen, TSdlWindow* window) : m_screen(screen), m_window(window) {
-        m_previous = Kernel().reportDuties();
-        Kernel().setReportDuties(this);
-    }
-    ~TScreenDuties() override { Kernel().setReportDuties(m_previous); }
-    TScreenDuties(const TScreenDuties&) = delete;
-    TScreenDuties& operator=(const TScreenDuties&) = delete;
-
-    // From here on every log line also keeps the music going.
-    void soundInstalled() { m_sound = true; }
-    // Every log line also ticks the loader window (its progress during start-up).
-    void setTools(THostTools* tools) { m_tools = tools; }
-
-    void onReport() override {
-        if (m_sound) FeedSound();
-        m_screen.busyTick(false);
-        if (m_tools != nullptr) m_tools->onReport();
-        if (m_window != nullptr && !Kernel().ready()) m_window->pumpEvents();
-    }
-
-private:
-    TGameScreen& m_screen;
-    TSdlWindow* m_window;
-    THostTools* m_tools = nullptr;
-    IReportDuties* m_previous = nullptr;
-    bool m_sound = false;
 };
 
 // The window, or none when the run is headless or no window can be opened (the run then
@@ -182,186 +81,6 @@ std::unique_ptr<TSdlWindow> OpenWindow(const TCommandLine& line) {
 void WriteScreenshot(const std::string& file, TSdlWindow* window, const TGameScreen& screen) {
     WritePngFile(file, window != nullptr ? window->presentedPixels() : screen.shownPixels());
 }
-
-// The tools of a windowed run: the profiler (which replaces the headless one), the loader
-// window, the About window and their Dear ImGui windows, drawn with the menus. A run of a
-// fixed number of frames shows no splash, so that its pictures are the game's alone.
-class TToolsRun {
-public:
-    TToolsRun(const TCommandLine& line, THost& host, TSdlWindow& window) {
-        TToolsSetup setup;
-        setup.clock = host.clock;
-        setup.debug = host.debug;
-        setup.chrome = host.chrome;
-        setup.startupFinished = [] { return Ready(); };
-        setup.about.kernelHash = [] { return KernelHashCode(); };
-        setup.about.programDir = [] { return HostPath(ProgramDirectory()); };
-        setup.about.param = [](std::string_view name) { return PrjManager().GetParam(name); };
-        setup.about.projectHash = [] { return PrjManager().ProjectHash(); };
-        setup.openPage = [](const std::string& path) { OpenPage(path); };
-        m_tools = std::make_unique<THostTools>(std::move(setup));
-        m_tools->install(host);
-        InstallImGuiJapaneseFont();
-        m_windows = std::make_unique<TToolWindows>(*m_tools);
-        TMenuActions& menus = window.menuActions();
-        menus.drawTools = [this] { m_windows->draw(); };
-        menus.about = [this] { m_tools->openAbout(); };
-        menus.profiler = [this] { m_tools->openProfiler(); };
-        // The menus read the main window's captions of the message file (English until
-        // start-up has localized the windows).
-        menus.menuText = [](std::string_view caption) {
-            return SjisToUtf8(MenuLabel(Captions().text(TCaptionWindow::Main, caption)));
-        };
-        menus.openPage = [this] { m_tools->files().openFile(); };
-        // A new page asked for while the system starts is queued as "##NewPage" and asked
-        // for once start-up is done.
-        menus.newPage = [this] {
-            if (Ready()) m_tools->files().newFile();
-            else m_newPageQueued = true;
-        };
-        if (!line.frames) m_tools->loader().show();
-    }
-    THostTools& tools() { return *m_tools; }
-
-    // Start-up is done: a page request queued while it ran is carried out.
-    void startupDone() {
-        if (std::exchange(m_newPageQueued, false)) m_tools->files().newFile();
-    }
-
-private:
-    bool m_newPageQueued = false;
-    std::unique_ptr<THostTools> m_tools;
-    std::unique_ptr<TToolWindows> m_windows;
-};
-
-// The debugger of a run. With a window it has a top-level window of its own beside the
-// game's (Window > Debugger, and every pause, which keeps both windows responsive in a
-// nested loop of its own; its close box only hides it); headless it serves --break (each
-// pause is written to standard error and the run goes on) and --profile (the script
-// profiler runs from the first frame, its report is written when the run ends). Without
-// either, a headless run keeps the plain pause.
-class TDebugRun {
-public:
-    TDebugRun(const TCommandLine& line, const THost& host, TSdlWindow* window, TToolsRun* tools,
-              const TInterruptGuard& interrupts)
-        : m_profileFile(line.profileFile) {
-        if (window == nullptr && line.breakpoints.empty() && !line.profileFile) return;
-        TDebuggerSetup setup;
-        // Real time even when the frames run on a stepped clock.
-        setup.clock = &m_clock;
-        setup.debug = host.debug;
-        setup.chrome = host.chrome;
-        // A run of a fixed number of frames has no one to press a button: its pauses are
-        // written out as headless.
-        if (window != nullptr && !line.frames) {
-            setup.windowFree = [window] { return !window->drawing(); };
-            // SIGINT and SIGTERM end a pause as closing the window does.
-            setup.pumpOnce = [this, window, &interrupts] {
-                const bool open = window->pumpEvents();
-                window->redraw();
-                m_tool->redraw();
-                window->waitForEvent(10);
-                return open && !interrupts.interrupted();
-            };
-            setup.show = [this] { showWindow(); };
-        }
-        if (tools != nullptr) {
-            TTimeAnalyzer& profiler = tools->tools().profiler();
-            setup.profilerStart = [&profiler] { profiler.reset(); };
-            setup.profilerStop = [&profiler] { profiler.showResults(); };
-        }
-        m_model = std::make_unique<TDebuggerModel>(std::move(setup));
-        for (const std::string& point : line.breakpoints) m_model->addBreakpoint(point);
-        if (window != nullptr) {
-            m_window = std::make_unique<TDebuggerWindow>(*m_model, TDebuggerHost::OwnWindow);
-            m_tool = std::make_unique<TSdlToolWindow>(*window, m_window->caption(), TSize{600, 560}, [this] {
-                m_tool->setTitle(m_window->caption());
-                m_window->draw();
-            });
-            m_menus = &window->menuActions();
-            m_previousDraw = m_menus->drawTools;
-            m_menus->debugger = [this] { showWindow(); };
-            m_menus->drawTools = [this] {
-                if (m_previousDraw) m_previousDraw();
-                if (m_embedded) m_window->draw();
-            };
-        }
-        if (m_profileFile) m_model->scriptProfiler().start();
-    }
-    // The window outlives the debugger: its menus no longer reach it.
-    ~TDebugRun() {
-        if (m_menus == nullptr) return;
-        m_menus->drawTools = std::move(m_previousDraw);
-        m_menus->debugger = {};
-    }
-    TDebugRun(const TDebugRun&) = delete;
-    TDebugRun& operator=(const TDebugRun&) = delete;
-
-    // Every idle pass: breakpoints in classes that a page has loaded since; the debugger's
-    // window is drawn (the game's may stand still while its frames are held).
-    void idlePass() {
-        if (m_model) m_model->resolveBreakpoints();
-        if (m_tool) m_tool->redraw();
-    }
-
-    // The end of the run: the profile's report.
-    void finish() {
-        if (!m_model || !m_profileFile) return;
-        TScriptProfiler& profiler = m_model->scriptProfiler();
-        profiler.stop();
-        std::FILE* out = std::fopen(m_profileFile->c_str(), "wb");
-        if (out == nullptr) {
-            std::fprintf(stderr, "varno: cannot write the profile to %s\n", m_profileFile->c_str());
-            return;
-        }
-        const std::string report = SjisToUtf8(profiler.report());
-        std::fwrite(report.data(), 1, report.size(), out);
-        std::fclose(out);
-    }
-
-private:
-    // Opens the debugger's window; where no second window can be made, the debugger is
-    // drawn among the game window's tool windows instead.
-    void showWindow() {
-        if (m_tool->show()) return;
-        m_embedded = true;
-        m_window->setHost(TDebuggerHost::Floating);
-        m_window->open();
-    }
-
-    TSteadyClock m_clock;
-    TMenuActions* m_menus = nullptr;
-    std::function<void()> m_previousDraw;
-    std::optional<std::string> m_profileFile;
-    std::unique_ptr<TDebuggerModel> m_model;
-    std::unique_ptr<TDebuggerWindow> m_window;
-    std::unique_ptr<TSdlToolWindow> m_tool;  // draws m_window: goes first
-    bool m_embedded = false;
-};
-
-// The sound of a run, from the end of start-up to the end of the run: the SDL audio device
-// with a window (the MIDI player beside it), else the headless output, which --wav records.
-class TSoundRun {
-public:
-    TSoundRun(const TCommandLine& line, THost& host, TSdlWindow* window) {
-        TSoundOptions options;
-        options.output = window != nullptr ? TSoundOutput::Device : TSoundOutput::Headless;
-        options.latency = Settings().GetSetting("soundLatency") == "low" ? TSoundLatency::Low : TSoundLatency::Default;
-        options.clock = host.clock;
-        if (line.wav) options.wavFile = *line.wav;
-        // Relative sound names are the project's: an installed copy's is the user's.
-        options.programDir = HostPath(ProjectRootDirectory());
-        options.kernelDir = HostPath("Kernel", RunDirectories().programDir);
-        if (RunDirectories().layout == TDirLayout::UserDirs) options.midiCommandFile = RunDirectories().cacheDir / "sig";
-        options.midiPlayer = ExecutableDir() / "varno-midi";
-        host.sound = &InstallSoundLayer(options);
-        StartSequencer();
-        if (window != nullptr) window->menuActions().sound = [](bool on) { SoundManager().setSoundEnabled(on); };
-    }
-    ~TSoundRun() { ShutdownSoundLayer(); }
-    TSoundRun(const TSoundRun&) = delete;
-    TSoundRun& operator=(const TSoundRun&) = delete;
-};
 
 // A project file rather than a page: its name ends in ".varnoprj" (any letter case).
 bool IsProjectFileName(std::string_view path) {
