@@ -117,10 +117,9 @@ inline bool IsComparison(std::uint32_t op) {
 }
 
 
-// A comparison of two integers, as the comparison instructions test it: on the wrapped
-// difference.
-[[gnu::always_inline]] inline bool IntComparison(std::uint32_t op, std::uint32_t a, std::uint32_t c) {
-    const auto d = static_cast<std::int32_t>(a - c);
+// What a comparison instruction tests on the difference of its operands.
+template <class TDifference>
+[[gnu::always_inline]] inline bool CompareDifference(std::uint32_t op, TDifference d) {
     switch (op) {
         case static_cast<std::uint32_t>(Op_GT): return d > 0;
         case static_cast<std::uint32_t>(Op_GTE): return d >= 0;
@@ -129,6 +128,12 @@ inline bool IsComparison(std::uint32_t op) {
         case static_cast<std::uint32_t>(Op_EQ): return d == 0;
         default: return d != 0;
     }
+}
+
+// A comparison of two integers, as the comparison instructions test it: on the wrapped
+// difference.
+[[gnu::always_inline]] inline bool IntComparison(std::uint32_t op, std::uint32_t a, std::uint32_t c) {
+    return CompareDifference(op, static_cast<std::int32_t>(a - c));
 }
 
 // `l op r` on two numbers, op being Add, Sub, Mul or a comparison, as those instructions
@@ -147,17 +152,7 @@ inline bool IsFusableNumberOp(std::uint32_t op) {
             result = IntComparison(op, PayloadOf(l), PayloadOf(r)) ? kFloatOne : kFloatZero;
             return true;
         }
-        const double d = Widen(l) - Widen(r);
-        bool test;
-        switch (op) {
-            case static_cast<std::uint32_t>(Op_GT): test = d > 0; break;
-            case static_cast<std::uint32_t>(Op_GTE): test = d >= 0; break;
-            case static_cast<std::uint32_t>(Op_LT): test = d < 0; break;
-            case static_cast<std::uint32_t>(Op_LTE): test = d <= 0; break;
-            case static_cast<std::uint32_t>(Op_EQ): test = d == 0; break;
-            default: test = d != 0; break;
-        }
-        result = test ? kFloatOne : kFloatZero;
+        result = CompareDifference(op, Widen(l) - Widen(r)) ? kFloatOne : kFloatZero;
         return true;
     }
     if (TagOf(l) == tvInt && TagOf(r) == tvInt) return FusedIntOp(op, PayloadOf(l), PayloadOf(r), result);
