@@ -251,8 +251,10 @@ TEST_F(GameRun, TheWindowOpensTheDefaultProject) {
     EXPECT_NE(ReadImageFile(file("headless.png").string()).colorAt(5, 5), 0xFFFFFFu);
 }
 
+// The signal comes once the run is surely past start-up (which takes far longer under the
+// sanitizers on a busy machine): before the handlers are in place it would kill the program.
 TEST_F(GameRun, TerminationEndsARunWithoutAFrameLimitCleanly) {
-    const TProgramRun run = this->run({"--headless"}, std::chrono::milliseconds(300));
+    const TProgramRun run = this->run({"--headless"}, std::chrono::milliseconds(3000));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 }
