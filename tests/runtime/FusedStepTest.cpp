@@ -1,5 +1,6 @@
-// A local read, an integer constant and an operation taken in one step: the same values,
-// errors and instruction counts as the instructions run one by one.
+// A local read taken in one step with what follows (an integer constant and an operation,
+// a second local or a float constant and an operation): the same values, errors and
+// instruction counts as the instructions run one by one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,39 +13,41 @@ namespace {
 
 using test::TScriptWorld;
 
-// Each operation on a local holding each value, against each constant: once as the
-// local read the interpreter may take together with what follows, once with the value
-// pushed as a constant (never taken together). Both must give the same result and
-// message (a division fault, a string's text, a float comparison).
+const char* const kOperations[] = {"Add", "Sub", "Mul", "Mod", "Div", "GT", "GTE", "LT", "LTE", "EQ", "NEQ"};
+
+// Runs `fused` (code whose locals the interpreter may take together with what follows,
+// locals locals) and `plain` (the same values pushed as constants, never taken together),
+// each followed by tail and returned, and once more with the JumpZero of a condition
+// after tail. Both forms must give the same result and the same messages.
+void ExpectFusedGivesWhatPlainGives(const std::string& fused, int locals, const std::string& plain,
+                                    const std::string& tail, const std::string& where) {
+    const std::string branch = " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret";
+    TScriptWorld world;
+    TRTTI& t = world.defineClass("T");
+    world.method(t, "fused", fused + tail + " Ret", 0, locals);
+    world.method(t, "plain", plain + tail + " Ret");
+    world.method(t, "branch", fused + tail + branch, 0, locals);
+    world.method(t, "branchPlain", plain + tail + branch);
+    TfObject* o = world.make(t);
+    const std::string fusedResult = world.call(o, "fused");
+    const std::string fusedMessages = world.messages();
+    EXPECT_EQ(fusedResult, world.call(o, "plain")) << where;
+    EXPECT_EQ(fusedMessages + fusedMessages, world.messages()) << where;
+    EXPECT_EQ(world.call(o, "branch"), world.call(o, "branchPlain")) << where;
+}
+
+// Each operation on a local holding each value, against each integer constant (a
+// division fault, a string's text, a float comparison).
 TEST(FusedStep, GivesWhatTheInstructionsGiveOneByOne) {
-    const char* const operations[] = {"Add", "Sub", "Mul", "Mod", "Div", "GT", "GTE", "LT", "LTE", "EQ", "NEQ"};
     const char* const values[] = {"int:7", "int:-7", "int:2147483647", "int:-2147483648", "float:2.5", "null"};
     const char* const constants[] = {"3", "-3", "0", "-1", "1", "2147483647", "-2147483648"};
-    for (const char* op : operations) {
+    for (const char* op : kOperations) {
         for (const char* value : values) {
             for (const char* c : constants) {
                 const std::string tail = std::string("Push int:") + c + "; " + op + ";";
-                TScriptWorld world;
-                TRTTI& t = world.defineClass("T");
-                world.method(t, "fused", std::string("LocalValPtr 0; Push ") + value + "; Subst; Pop; LocalValPtr 0; Deref; " +
-                                              tail + " Ret",
-                             0, 1);
-                world.method(t, "plain", std::string("Push ") + value + "; " + tail + " Ret");
-                // The same, with the comparison's JumpZero taken along.
-                world.method(t, "branch",
-                             std::string("LocalValPtr 0; Push ") + value + "; Subst; Pop; LocalValPtr 0; Deref; " + tail +
-                                 " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret",
-                             0, 1);
-                world.method(t, "branchPlain",
-                             std::string("Push ") + value + "; " + tail + " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret");
-                TfObject* o = world.make(t);
-                const std::string where = std::string(value) + " " + op + " " + c;
-                const std::string fused = world.call(o, "fused");
-                const std::string fusedMessages = world.messages();
-                const std::string plain = world.call(o, "plain");
-                EXPECT_EQ(fused, plain) << where;
-                EXPECT_EQ(fusedMessages + fusedMessages, world.messages()) << where;
-                EXPECT_EQ(world.call(o, "branch"), world.call(o, "branchPlain")) << where;
+                ExpectFusedGivesWhatPlainGives(
+                    std::string("LocalValPtr 0; Push ") + value + "; Subst; Pop; LocalValPtr 0; Deref; ", 1,
+                    std::string("Push ") + value + "; ", tail, std::string(value) + " " + op + " " + c);
             }
         }
     }
@@ -52,38 +55,24 @@ TEST(FusedStep, GivesWhatTheInstructionsGiveOneByOne) {
 
 // The same for a local against a second local or a float constant: every pair of values
 // (integers at the wrapping edges, floats, a float product that overflows into a fault,
-// a mix, and non-numbers that are never taken together) under each operation, with and
-// without the comparison's JumpZero.
+// a mix, and non-numbers that are never taken together) under each operation.
 TEST(FusedStep, TwoLocalsOrAFloatConstantGiveWhatTheInstructionsGive) {
-    const char* const operations[] = {"Add", "Sub", "Mul", "Mod", "Div", "GT", "GTE", "LT", "LTE", "EQ", "NEQ"};
     const char* const values[] = {"int:7", "int:-2147483648", "int:2147483647", "float:2.5", "float:-0.0",
                                   "float:3e38", "null"};
     const char* const seconds[] = {"int:3", "int:-1", "float:0.5", "float:3e38", "float:-2.5", "null"};
-    for (const char* op : operations) {
+    for (const char* op : kOperations) {
         for (const char* value : values) {
             for (const char* second : seconds) {
                 for (const bool constant : {false, true}) {
-                    const std::string sv(second);
-                    if (constant && sv.rfind("float:", 0) != 0) continue;  // only float constants fuse
+                    if (constant && std::string(second).rfind("float:", 0) != 0) continue;  // only float constants fuse
                     const std::string setup = std::string("LocalValPtr 0; Push ") + value + "; Subst; Pop; LocalValPtr 1; Push " +
                                               second + "; Subst; Pop; LocalValPtr 0; Deref; ";
                     const std::string operand = constant ? std::string("Push ") + second + "; " : "LocalValPtr 1; Deref; ";
-                    const std::string tail = std::string(op) + ";";
-                    TScriptWorld world;
-                    TRTTI& t = world.defineClass("T");
-                    world.method(t, "fused", setup + operand + tail + " Ret", 0, 2);
-                    world.method(t, "plain", std::string("Push ") + value + "; Push " + second + "; " + tail + " Ret");
-                    world.method(t, "branch", setup + operand + tail + " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret",
-                                 0, 2);
-                    world.method(t, "branchPlain", std::string("Push ") + value + "; Push " + second + "; " + tail +
-                                                       " JumpZero >no; Push int:1; Ret; no: Push int:0; Ret");
-                    TfObject* o = world.make(t);
-                    const std::string where = std::string(value) + " " + op + " " + second + (constant ? " (constant)" : "");
-                    const std::string fused = world.call(o, "fused");
-                    const std::string fusedMessages = world.messages();
-                    EXPECT_EQ(fused, world.call(o, "plain")) << where;
-                    EXPECT_EQ(fusedMessages + fusedMessages, world.messages()) << where;
-                    EXPECT_EQ(world.call(o, "branch"), world.call(o, "branchPlain")) << where;
+                    ExpectFusedGivesWhatPlainGives(setup + operand, 2,
+                                                   std::string("Push ") + value + "; Push " + second + "; ",
+                                                   std::string(op) + ";",
+                                                   std::string(value) + " " + op + " " + second +
+                                                       (constant ? " (constant)" : ""));
                 }
             }
         }

@@ -1,7 +1,17 @@
-// Scopes for drawing several SDL windows with Dear ImGui: the current context, and the shared font texture.
+// Scopes for drawing several SDL windows with Dear ImGui: the current context, the shared
+// font texture and one window's frame; and reading back what a renderer drew.
 #pragma once
 
+#include <SDL.h>
 #include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <cstddef>
+#include <string>
+
+#include "base/Error.h"
+#include "graphics/image/Image.h"
 
 namespace varno {
 
@@ -42,5 +52,34 @@ private:
     ImTextureID& m_own;
     ImTextureID m_previous;
 };
+
+// One window's ImGui frame: its context and its font texture current, the frame begun.
+// The window draws and renders within the scope.
+class TImGuiFrameScope {
+public:
+    TImGuiFrameScope(ImGuiContext* context, ImTextureID& fontTexture)
+        : m_context(context), m_fonts(*ImGui::GetIO().Fonts, fontTexture) {
+        ImGui_ImplSDLRenderer_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+    }
+    TImGuiFrameScope(const TImGuiFrameScope&) = delete;
+    TImGuiFrameScope& operator=(const TImGuiFrameScope&) = delete;
+
+private:
+    TImGuiContextScope m_context;  // made first: the font scope reads this context's atlas
+    TFontTextureScope m_fonts;
+};
+
+// What renderer holds now, before it is presented; raises EVarno with what + SDL's error.
+inline TImage ReadRendererPixels(SDL_Renderer* renderer, const std::string& what) {
+    TImage image;
+    SDL_GetRendererOutputSize(renderer, &image.width, &image.height);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4) != 0) {
+        throw EVarno(what + SDL_GetError());
+    }
+    return image;
+}
 
 }  // namespace varno

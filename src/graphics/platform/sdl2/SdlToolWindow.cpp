@@ -135,11 +135,7 @@ void TSdlToolWindow::setTitle(std::string_view title) {
 }
 
 void TSdlToolWindow::render() {
-    const TImGuiContextScope scope(m_context);
-    const TFontTextureScope fonts(*ImGui::GetIO().Fonts, m_fontTexture);
-    ImGui_ImplSDLRenderer_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
+    const TImGuiFrameScope frame(m_context, m_fontTexture);
     m_drawing = true;
     try {
         if (m_draw) m_draw();
@@ -162,14 +158,9 @@ void TSdlToolWindow::redraw() {
 }
 
 TImage TSdlToolWindow::presentedPixels() {
-    TImage image;
-    if (m_context == nullptr || m_drawing) return image;
+    if (m_context == nullptr || m_drawing) return {};
     render();
-    SDL_GetRendererOutputSize(m_renderer, &image.width, &image.height);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4) != 0) {
-        throw EVarno("The window \"" + m_title + "\" cannot be read: " + SDL_GetError());
-    }
+    TImage image = ReadRendererPixels(m_renderer, "The window \"" + m_title + "\" cannot be read: ");
     SDL_RenderPresent(m_renderer);
     return image;
 }

@@ -177,11 +177,7 @@ void TSdlWindow::present(const TImage& frame, TSize client) {
 }
 
 void TSdlWindow::render() {
-    const TImGuiContextScope scope(m_context);
-    const TFontTextureScope fonts(*ImGui::GetIO().Fonts, m_fontTexture);
-    ImGui_ImplSDLRenderer_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
+    const TImGuiFrameScope frame(m_context, m_fontTexture);
     m_drawing = true;
     if (!m_fullScreen) drawMenus();
     if (m_actions.drawOverlays) m_actions.drawOverlays();
@@ -210,12 +206,7 @@ TImage TSdlWindow::presentedPixels() {
     // What the renderer holds after a present is undefined: draw once more and read the
     // picture back before presenting it.
     render();
-    TImage image;
-    SDL_GetRendererOutputSize(m_renderer, &image.width, &image.height);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4) != 0) {
-        throw EVarno(std::string("The window's picture cannot be read: ") + SDL_GetError());
-    }
+    TImage image = ReadRendererPixels(m_renderer, "The window's picture cannot be read: ");
     SDL_RenderPresent(m_renderer);
     return image;
 }
